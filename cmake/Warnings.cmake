@@ -1,0 +1,15 @@
+# Common compile settings for every target of the project.
+add_library(zeld_settings INTERFACE)
+target_compile_options(zeld_settings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                               -Wno-sign-conversion)
+if(ZELD_WERROR)
+  target_compile_options(zeld_settings INTERFACE -Werror)
+endif()
+if(ZELD_SANITIZE)
+  target_compile_options(zeld_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                 -fno-sanitize-recover=undefined)
+  target_link_options(zeld_settings INTERFACE -fsanitize=address,undefined)
+endif()
+# The design arithmetic rests on the x87 extended format; never let the compiler
+# contract or reassociate it.
+target_compile_options(zeld_settings INTERFACE -ffp-contract=off -fno-fast-math)

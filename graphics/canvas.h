@@ -1,0 +1,73 @@
+// The 640x480 sixteen-colour graphics screen with its 80x30 text grid of
+// 8x16 cells. Headless: a raster of colour indices that a front-end shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zeld {
+
+inline constexpr int kCanvasWidth = 640;
+inline constexpr int kCanvasHeight = 480;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kGridColumns = 80;
+inline constexpr int kGridRows = 30;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// A grid cell whose last writer was a printed character.
+struct PrintedCell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t foreground = 15;
+  bool operator==(const PrintedCell&) const = default;
+};
+
+class GraphicsCanvas {
+ public:
+  GraphicsCanvas();
+
+  // Every pixel black, foreground 15, pen at (0, 0), no printed cells.
+  void enter_graphics_mode();
+
+  void set_foreground(int colour) { foreground_ = static_cast<std::uint8_t>(colour & 15); }
+  int foreground() const { return foreground_; }
+  Point pen() const { return pen_; }
+
+  void draw_line(int x1, int y1, int x2, int y2);
+  void draw_box(int x1, int y1, int x2, int y2);
+  void plot(int x, int y);
+  // One move: a letter U D L R E F G H and a decimal count, as "D102".
+  void move_pen(std::string_view move);
+  void draw_circle(int x, int y, float radius);
+  void flood_fill(int x, int y, int fill, int border);
+
+  // Text grid, row 1..30 and column 1..80: the glyph's pixels take
+  // `foreground`, every other pixel of the cell takes colour 0.
+  void print_glyph(int row, int column, std::uint8_t glyph, int foreground);
+  // The scroll of the grid's window, rows 1..29: y = 16..463 move up by 16,
+  // y = 448..463 become colour 0, row 30 stays.
+  void scroll_text_window();
+
+  std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
+  const std::array<std::uint8_t, kCanvasWidth * kCanvasHeight>& pixels() const { return pixels_; }
+  // The character printed last into the cell, unless a drawing touched it since.
+  std::optional<PrintedCell> printed_cell(int row, int column) const;
+
+ private:
+  static int index(int x, int y) { return y * kCanvasWidth + x; }
+  void set_pixel(int x, int y, std::uint8_t colour);
+
+  std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> pixels_{};
+  std::array<std::optional<PrintedCell>, kGridRows * kGridColumns> printed_{};
+  std::uint8_t foreground_ = 15;
+  Point pen_{};
+};
+
+}  // namespace zeld
