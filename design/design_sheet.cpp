@@ -1,0 +1,29 @@
+#include "design/design_sheet.h"
+
+namespace zeld {
+
+int resistor_count(FilterOrder order) {
+  switch (order) {
+    case FilterOrder::First:
+      return 2;
+    case FilterOrder::Second:
+      return 3;
+    case FilterOrder::Third:
+      return 5;
+  }
+  return 0;
+}
+
+int capacitor_count(FilterOrder order) {
+  switch (order) {
+    case FilterOrder::First:
+      return 1;
+    case FilterOrder::Second:
+      return 2;
+    case FilterOrder::Third:
+      return 3;
+  }
+  return 0;
+}
+
+}  // namespace zeld

@@ -1,0 +1,77 @@
+#include "design/standard_value_table.h"
+
+#include <cmath>
+#include <string>
+
+#include "design/data_fault.h"
+
+namespace zeld {
+namespace {
+
+RecordFile open_record_file(const std::filesystem::path& path, std::size_t record_length) {
+  try {
+    return RecordFile(path, record_length);
+  } catch (const RecordFileError& error) {
+    throw DataFault(error.what());
+  }
+}
+
+[[noreturn]] void report_fault(const std::string& fault, const std::filesystem::path& path) {
+  throw DataFault(fault + ": " + path.string());
+}
+
+void check_values(const StandardValueTable& table) {
+  if (table.record_count() == 0) report_fault("File is empty", table.path());
+  for (std::size_t n = 1; n <= table.record_count(); ++n) {
+    const double value = table.record_value(n);
+    if (!std::isfinite(value)) {
+      report_fault("Value in record " + std::to_string(n) + " is not finite", table.path());
+    }
+    if (n > 1 && !(value > table.record_value(n - 1))) {
+      report_fault(
+          "Value in record " + std::to_string(n) + " is not above record " + std::to_string(n - 1),
+          table.path());
+    }
+  }
+}
+
+float to_single(double value) {
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+StandardValueTable::StandardValueTable(const std::filesystem::path& path, std::size_t record_length)
+    : file_(open_record_file(path, record_length)) {
+  check_values(*this);
+}
+
+float nearest_standard_value(const StandardValueTable& table, float ideal) {
+  const std::size_t last_record = table.record_count();
+  std::size_t n = 1;
+  std::size_t m = 0;
+  float u = 0;
+  do {
+    // No record lies above the ideal value: the last one is the nearest.
+    if (n > last_record) return to_single(table.record_value(last_record));
+    const double v = table.record_value(n);
+    if (!(static_cast<long double>(ideal) >= static_cast<long double>(v))) u = to_single(v);
+    m = n;
+    n = n + 1;
+  } while (!(u > ideal));
+
+  // The first record already lies above the ideal value: it is the nearest.
+  if (m == 1) return u;
+
+  const float du =
+      static_cast<float>(static_cast<long double>(u) - static_cast<long double>(ideal));
+  n = m - 1;
+  const float l = to_single(table.record_value(n));
+  const float dl =
+      static_cast<float>(static_cast<long double>(ideal) - static_cast<long double>(l));
+  if (ideal == l) return ideal;
+  if (du < dl) return u;
+  return l;
+}
+
+}  // namespace zeld

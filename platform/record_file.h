@@ -1,0 +1,40 @@
+// Random-access reading of a file of fixed-length records, numbered from 1.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace zeld {
+
+// A record file that cannot be read. what() is the one-line report naming the
+// file and the fault, e.g. "File not found: /opt/zeld/share/zeld/5RESARY.DAT".
+class RecordFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class RecordFile {
+ public:
+  // Reads the whole file in one go; its size must be a whole number of records
+  // of `record_length` bytes. Throws RecordFileError when the file's directory
+  // or the file itself is missing, when it cannot be read, or when its size
+  // does not fit the record length. Never creates a file.
+  RecordFile(const std::filesystem::path& path, std::size_t record_length);
+
+  const std::filesystem::path& path() const { return path_; }
+  std::size_t record_length() const { return record_length_; }
+  std::size_t record_count() const { return bytes_.size() / record_length_; }
+
+  // The first 8 bytes of record `number` (1 to record_count()) read as a
+  // little-endian IEEE double, whatever the byte order of the host.
+  double read_double(std::size_t number) const;
+
+ private:
+  std::filesystem::path path_;
+  std::size_t record_length_;
+  std::vector<unsigned char> bytes_;
+};
+
+}  // namespace zeld
