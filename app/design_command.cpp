@@ -1,0 +1,142 @@
+#include "app/design_command.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string_view>
+
+#include "app/screens.h"
+#include "design/data_fault.h"
+#include "design/design_equations.h"
+#include "design/value_selection.h"
+#include "platform/png_writer.h"
+#include "report/schematic.h"
+#include "report/value_report.h"
+
+namespace zeld {
+namespace {
+
+// Stands in for the keyboard at the report's closing prompt: takes the report
+// off the screen as the user sees it at that wait (the line end after the
+// answer scrolls it), writes the picture when one is asked for, and answers
+// with ENTER.
+class ReportWaitFrontend : public Frontend {
+ public:
+  ReportWaitFrontend(FilterOrder order, const std::optional<std::filesystem::path>& png)
+      : order_(order), png_(png) {}
+  Key read_key(const Console& screen) override {
+    if (screen.mode() == ScreenMode::Graphics && rows_.empty()) {
+      rows_ = report_text_rows(order_, screen);
+      shown_ = shown_values(order_, screen);
+      if (png_) write_png(screen.canvas(), *png_);
+    }
+    return Key{KeyKind::Enter, 0};
+  }
+  void beep() override {}
+
+  const std::vector<std::string>& rows() const { return rows_; }
+  const std::vector<ShownValue>& shown() const { return shown_; }
+
+ private:
+  FilterOrder order_;
+  const std::optional<std::filesystem::path>& png_;
+  std::vector<std::string> rows_;
+  std::vector<ShownValue> shown_;
+};
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// A float widened to double; whole values are written without a fraction.
+nlohmann::ordered_json json_number(float value) {
+  const double widened = value;
+  if (std::isfinite(widened) && widened == std::trunc(widened) && std::fabs(widened) < 9.0e15) {
+    return static_cast<std::int64_t>(widened);
+  }
+  return widened;
+}
+
+struct PartValues {
+  std::string label;
+  float ideal;
+  float chosen;
+};
+
+std::vector<PartValues> part_values(FilterOrder order, const DesignSheet& sheet) {
+  std::vector<PartValues> parts;
+  for (int k = 1; k <= resistor_count(order); ++k) {
+    parts.push_back({"R" + std::to_string(k), sheet.ideal_r[k], sheet.chosen_r[k]});
+  }
+  for (int k = 1; k <= capacitor_count(order); ++k) {
+    parts.push_back({"C" + std::to_string(k), sheet.ideal_c[k], sheet.chosen_c[k]});
+  }
+  return parts;
+}
+
+nlohmann::ordered_json design_json(FilterOrder order, const DesignSheet& sheet,
+                           const std::vector<ShownValue>& shown) {
+  nlohmann::ordered_json parts = nlohmann::ordered_json::array();
+  const auto values = part_values(order, sheet);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    nlohmann::ordered_json part;
+    part["label"] = values[i].label;
+    part["ideal"] = json_number(values[i].ideal);
+    part["chosen"] = json_number(values[i].chosen);
+    if (i < shown.size()) {
+      part["text"] = shown[i].text;
+      part["unit"] = shown[i].unit;
+    }
+    parts.push_back(part);
+  }
+  nlohmann::ordered_json design;
+  design["order"] = static_cast<int>(order);
+  design["cutoff_hz"] = json_number(sheet.cutoff_hz);
+  design["tolerance_pct"] = json_number(sheet.tolerance_pct);
+  design["resistor_table"] = resistor_table_name(sheet.tolerance_pct);
+  design["parts"] = parts;
+  return design;
+}
+
+}  // namespace
+
+int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+  if (request.order < 1 || request.order > 3) {
+    err << "zeld: the order must be 1, 2 or 3\n";
+    return 2;
+  }
+  const auto order = static_cast<FilterOrder>(request.order);
+  PassState state;
+  state.sheet.cutoff_hz = static_cast<float>(text_to_number(request.cutoff));
+  if (const auto refusal = check_cutoff(state.sheet.cutoff_hz)) {
+    err << "zeld: " << trimmed(*refusal) << '\n';
+    return 2;
+  }
+  state.sheet.tolerance_pct = static_cast<float>(text_to_number(request.tolerance));
+
+  ReportWaitFrontend frontend(order, request.png);
+  Console console(frontend);
+  try {
+    design_filter(order, console, state, request.data_directory);
+    const DesignSheet designed = state.sheet;  // before the report rescales it
+    draw_schematic(order, console, state);
+    show_value_report(order, console, state);
+    if (request.json) {
+      out << design_json(order, designed, frontend.shown()).dump(2) << '\n';
+    } else {
+      for (const std::string& row : frontend.rows()) out << row << '\n';
+    }
+  } catch (const DataFault& fault) {
+    err << "zeld: " << fault.what() << '\n';
+    return 1;
+  } catch (const std::exception& failure) {
+    err << "zeld: " << failure.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zeld

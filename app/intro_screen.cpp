@@ -1,0 +1,79 @@
+// The intro screen: title bar, two double-line frames with their shadows and
+// the description of the program.
+#include <array>
+
+#include "app/screens.h"
+
+namespace zeld {
+namespace {
+
+constexpr std::uint8_t kDoubleHorizontal = 205;
+constexpr std::uint8_t kDoubleVertical = 186;
+constexpr std::uint8_t kTopLeft = 201;
+constexpr std::uint8_t kTopRight = 187;
+constexpr std::uint8_t kBottomLeft = 200;
+constexpr std::uint8_t kBottomRight = 188;
+
+constexpr std::array<std::string_view, 7> kDescription = {
+    "     This program computes the value of  ", " the components required to build an     ",
+    " active low-pass filter using a bipolar  ", " op-amp. It employs a dual supply rail   ",
+    " with a gain of one (less at higher      ", " frequencies). You select first, second  ",
+    " or third order design.                  "};
+
+void print_glyph_at(Console& console, int row, int column, std::uint8_t glyph) {
+  print_at(console, row, column, repeat_glyph(1, glyph));
+}
+
+void draw_frame_sides(Console& console, int first_row, int last_row) {
+  for (int row = first_row; row <= last_row; ++row) {
+    print_glyph_at(console, row, 20, kDoubleVertical);
+    print_glyph_at(console, row, 62, kDoubleVertical);
+  }
+}
+
+}  // namespace
+
+void show_intro_screen(Console& console) {
+  console.set_colors(1, 3);
+  console.clear_screen();
+
+  console.set_colors(15, 1);
+  print_at(console, 2, 1,
+           "                                       ZELD                                     ");
+  print_at(console, 6, 21, "      LOW-PASS ACTIVE OP-AMP FILTER      ");
+  print_at(console, 7, 21, std::string(41, ' '));
+
+  console.set_colors(14, 9);
+  print_at(console, 5, 21, repeat_glyph(41, kDoubleHorizontal));
+  print_glyph_at(console, 5, 20, kTopLeft);
+  print_glyph_at(console, 5, 62, kTopRight);
+  draw_frame_sides(console, 6, 7);
+  print_at(console, 8, 21, repeat_glyph(41, kDoubleHorizontal));
+  print_glyph_at(console, 8, 20, kBottomLeft);
+  print_glyph_at(console, 8, 62, kBottomRight);
+
+  print_at(console, 11, 21, repeat_glyph(41, kDoubleHorizontal));
+  print_glyph_at(console, 11, 20, kTopLeft);
+  print_glyph_at(console, 11, 62, kTopRight);
+  draw_frame_sides(console, 12, 18);
+  print_glyph_at(console, 19, 20, kBottomLeft);
+  print_glyph_at(console, 19, 62, kBottomRight);
+  print_at(console, 19, 21, repeat_glyph(41, kDoubleHorizontal));
+
+  console.set_colors(0, 0);
+  draw_counted_rows(console, 6.0f, 1.0f, 6.0f, 63, "  ");
+  print_at(console, 9, 22, std::string(43, ' '));
+  draw_counted_rows(console, 12.0f, 1.0f, 15.0f, 63, "  ");
+  print_at(console, 20, 22, std::string(43, ' '));
+
+  console.set_colors(15, 1);
+  int row = 12;
+  for (std::string_view line : kDescription) print_at(console, row++, 21, line);
+  print_at(console, 25, 1,
+           "                            Press <ENTER> to continue.                          ");
+
+  console.move_cursor(25, 55);
+  console.read_answer("");
+}
+
+}  // namespace zeld

@@ -1,0 +1,113 @@
+// zeld: the interactive program in the terminal (or its own window), and the
+// scripted `design` command.
+#include <CLI/CLI.hpp>
+#include <clocale>
+#include <iostream>
+#include <memory>
+
+#include "app/design_command.h"
+#include "app/main_loop.h"
+#include "design/data_fault.h"
+#include "platform/data_directory.h"
+#include "platform/terminal_frontend.h"
+#ifdef ZELD_HAVE_WINDOW
+#include "platform/window_frontend.h"
+#endif
+
+namespace {
+
+constexpr const char* kDescription =
+    "ZELD designs unity-gain active low-pass filters of the first, second or third order "
+    "around a bipolar op-amp on a dual supply: it computes the resistors and capacitors "
+    "for a cutoff frequency, picks the nearest standard values and draws the circuit.";
+
+std::unique_ptr<zeld::Frontend> make_frontend(bool window) {
+#ifdef ZELD_HAVE_WINDOW
+  if (window) return std::make_unique<zeld::WindowFrontend>();
+#else
+  (void)window;
+#endif
+  return std::make_unique<zeld::TerminalFrontend>();
+}
+
+// Runs the interactive program; the front-end is gone (the terminal restored)
+// before anything is written to stderr.
+int run_interactive(bool window, const std::filesystem::path& data_directory) {
+  std::unique_ptr<zeld::Frontend> frontend;
+  try {
+    frontend = make_frontend(window);
+  } catch (const std::exception& failure) {
+    std::cerr << "zeld: " << failure.what() << '\n';
+    return 2;
+  }
+  int status = 0;
+  std::string message;
+  try {
+    zeld::Console console(*frontend);
+    zeld::run_program(console, data_directory);
+  } catch (const zeld::ProgramEnd& end) {
+    status = end.status;
+    message = end.message;
+  } catch (const zeld::DataFault& fault) {
+    status = 1;
+    message = fault.what();
+  } catch (const std::exception& failure) {
+    status = 1;
+    message = failure.what();
+  }
+  frontend.reset();
+  if (!message.empty()) std::cerr << "zeld: " << message << '\n';
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Characters only: numbers are read and written the same in every locale.
+  std::setlocale(LC_CTYPE, "");
+
+  CLI::App app{kDescription, "zeld"};
+  app.set_version_flag("--version", std::string("zeld ") + ZELD_VERSION);
+  std::string data_directory;
+  app.add_option("--data-dir", data_directory,
+                 "Directory of the standard-value tables (1RESARY.DAT, 5RESARY.DAT, "
+                 "10RESARY.DAT, CAPTRARY.DAT); default: <directory of zeld>/../share/zeld");
+  bool window = false;
+#ifdef ZELD_HAVE_WINDOW
+  app.add_flag("--window", window, "Run in a window of its own instead of the terminal");
+#else
+  app.footer("This build has no window front-end: it was built without SDL2.");
+#endif
+
+  zeld::DesignRequest request;
+  CLI::App* design = app.add_subcommand(
+      "design", "Run one design without a screen and print the value report");
+  design->fallthrough();
+  design->add_option("--order", request.order, "Filter order: 1, 2 or 3")
+      ->required()
+      ->check(CLI::Range(1, 3));
+  design->add_option("--cutoff", request.cutoff,
+                     "Cutoff frequency in hertz, read as at the parameter prompt")
+      ->required();
+  design->add_option("--tolerance", request.tolerance,
+                     "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+  design->add_flag("--json", request.json, "Print the design as one JSON object");
+  std::string png;
+  design->add_option("--png", png, "Also write the result screen as a PNG picture to FILE");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : 2;
+  }
+
+  const std::filesystem::path directory =
+      data_directory.empty() ? zeld::default_data_directory() : std::filesystem::path(data_directory);
+  if (*design) {
+    request.data_directory = directory;
+    if (!png.empty()) request.png = png;
+    return zeld::run_design_command(request, std::cout, std::cerr);
+  }
+  return run_interactive(window, directory);
+}
