@@ -67,7 +67,9 @@ void Console::print_line(std::string_view text) {
   line_end();
 }
 
-void Console::print_text(std::string_view text) { print_item(text); }
+void Console::print_text(std::string_view text) {
+  print_item(text);
+}
 
 void Console::put_character(std::uint8_t glyph) {
   if (cursor_column_ > kColumns) line_end();
@@ -77,9 +79,8 @@ void Console::put_character(std::uint8_t glyph) {
 
 void Console::put_glyph_at_cursor(std::uint8_t glyph) {
   if (mode_ == ScreenMode::Text) {
-    text_[cursor_row_ - 1][cursor_column_ - 1] =
-        TextCell{glyph, static_cast<std::uint8_t>(foreground_),
-                 static_cast<std::uint8_t>(background_)};
+    text_[cursor_row_ - 1][cursor_column_ - 1] = TextCell{
+        glyph, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
   } else {
     canvas_.print_glyph(cursor_row_, cursor_column_, glyph, foreground_);
   }
@@ -97,6 +98,11 @@ void Console::line_end() {
 }
 
 void Console::scroll_window() {
+  // Echoed characters inside the window move up with it; one on the screen's
+  // last row stays where it is.
+  for (CellPosition& echo : echoed_) {
+    if (echo.row < rows()) --echo.row;
+  }
   if (mode_ == ScreenMode::Graphics) {
     canvas_.scroll_text_window();
     return;
@@ -110,33 +116,41 @@ void Console::scroll_window() {
   std::fill(std::begin(text_[window_last_row - 1]), std::end(text_[window_last_row - 1]), blank);
 }
 
-void Console::beep() { frontend_.beep(); }
+void Console::beep() {
+  frontend_.beep();
+}
 
 const TextCell& Console::text_cell(int row, int column) const {
   return text_[row - 1][column - 1];
 }
 
-// Backspace: the cell before the cursor becomes blank and the cursor stands
-// on it; at column 1 it goes back to the end of the row above.
-void Console::erase_before_cursor() {
-  if (cursor_column_ > 1) {
-    --cursor_column_;
-  } else if (cursor_row_ > 1) {
-    --cursor_row_;
-    cursor_column_ = kColumns;
-  } else {
+// Backspace: the cell of the last echoed character becomes blank and the
+// cursor stands on it. After a wrap on the screen's last row, which does not
+// scroll, that cell is on the last row while the cursor is on the row above.
+void Console::erase_last_echo() {
+  const CellPosition echo = echoed_.back();
+  echoed_.pop_back();
+  if (echo.row < 1) {  // scrolled out of the window: nothing left to erase
+    cursor_row_ = 1;
+    cursor_column_ = 1;
     return;
   }
+  cursor_row_ = echo.row;
+  cursor_column_ = echo.column;
   put_glyph_at_cursor(' ');
 }
 
 std::string Console::read_line() {
   std::string line;
   reading_ = true;
+  echoed_.clear();
   struct ReadingFlag {
-    bool& flag;
-    ~ReadingFlag() { flag = false; }
-  } reading_flag{reading_};
+    Console& console;
+    ~ReadingFlag() {
+      console.reading_ = false;
+      console.echoed_.clear();
+    }
+  } reading_flag{*this};
   for (;;) {
     const Key key = frontend_.read_key(*this);
     switch (key.kind) {
@@ -145,13 +159,14 @@ std::string Console::read_line() {
       case KeyKind::Backspace:
         if (!line.empty()) {
           line.pop_back();
-          erase_before_cursor();
+          erase_last_echo();
         }
         break;
       case KeyKind::Character:
         if (line.size() < kLongestAnswer) {
           line.push_back(static_cast<char>(key.code));
           put_character(key.code);
+          echoed_.push_back({cursor_row_, cursor_column_ - 1});
         }
         break;
     }
@@ -160,7 +175,9 @@ std::string Console::read_line() {
 
 namespace {
 
-bool is_leading_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
+bool is_leading_blank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n';
+}
 
 // Takes the answer from a typed line: quoted up to the closing quote, else up
 // to the first comma with trailing spaces removed. Returns false when anything

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/frontend.h"
 #include "graphics/canvas.h"
@@ -68,7 +69,7 @@ class Console {
   void put_glyph_at_cursor(std::uint8_t glyph);
   void print_item(std::string_view text);
   void scroll_window();
-  void erase_before_cursor();
+  void erase_last_echo();
   std::string read_line();
 
   Frontend& frontend_;
@@ -80,6 +81,13 @@ class Console {
   int foreground_ = 7;
   int background_ = 0;
   bool reading_ = false;
+  // Where each character of the line being read was echoed, kept up to date
+  // when the window scrolls: Backspace erases the cell of the last one.
+  struct CellPosition {
+    int row;
+    int column;
+  };
+  std::vector<CellPosition> echoed_;
 };
 
 // A text of `count` copies of code page 437 character `code`.

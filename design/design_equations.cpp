@@ -30,14 +30,14 @@ constexpr float kThirdOrderRc = std::bit_cast<float>(std::uint32_t{0x3E53DF91});
 constexpr float kMinimumCapacitance = 5e-12f;
 
 Extended wide(float value) {
-  return value;
+  return static_cast<Extended>(value);
 }
 float stored(Extended value) {
   return static_cast<float>(value);
 }
 // 2^0.5, the square root of two in extended precision.
 Extended root_two() {
-  return std::sqrt(Extended{kTwo});
+  return std::sqrt(wide(kTwo));
 }
 
 // 4e-7 x 100, stored before use: 3.9999998989515007e-05.

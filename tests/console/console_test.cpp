@@ -159,6 +159,36 @@ TEST_F(ConsoleTest, EchoUsesTheColoursAndWrapRulesAndBackspaceErases) {
   EXPECT_EQ(console.cursor_row(), 18);  // the line end after the answer
 }
 
+// The last row does not scroll: an answer that wraps there goes on at the start
+// of the window's last row while its first part stays on the last row, and
+// Backspace erases back into it.
+TEST(ConsoleEcho, BackspaceAfterAWrapOnTheLastRowErasesTheEchoedCells) {
+  for (const bool graphics : {false, true}) {
+    SCOPED_TRACE(graphics ? "graphics grid" : "text screen");
+    ScriptedFrontend keys;
+    Console console{keys};
+    if (graphics) console.enter_graphics_mode();
+    const int last = console.rows();
+    const auto glyph = [&](int row, int column) -> int {
+      if (!graphics) return console.text_cell(row, column).glyph;
+      const auto cell = console.canvas().printed_cell(row, column);
+      return cell ? cell->glyph : ' ';
+    };
+    // A mark at the end of the window's last row, next to the cell the wrap
+    // goes on from; Backspace must leave it alone.
+    console.move_cursor(last - 1, 80);
+    console.print_text("#");
+    console.move_cursor(last, 78);
+    keys.type("abcd\b\bX\n");
+    EXPECT_EQ(console.read_answer(""), "abX");
+    // The wrap and the line end after the answer each scrolled the window once.
+    EXPECT_EQ(glyph(last, 78), 'a');
+    EXPECT_EQ(glyph(last, 80), 'X');
+    EXPECT_EQ(glyph(last - 2, 1), ' ');  // "d", echoed after the wrap, is erased
+    EXPECT_EQ(glyph(last - 3, 80), '#');
+  }
+}
+
 TEST_F(ConsoleTest, AnAnswerHoldsAtMost255Characters) {
   console.move_cursor(1, 1);
   keys.type(std::string(300, '7') + "\n");
