@@ -78,7 +78,7 @@ std::vector<PartValues> part_values(FilterOrder order, const DesignSheet& sheet)
 }
 
 nlohmann::ordered_json design_json(FilterOrder order, const DesignSheet& sheet,
-                           const std::vector<ShownValue>& shown) {
+                                   const std::vector<ShownValue>& shown) {
   nlohmann::ordered_json parts = nlohmann::ordered_json::array();
   const auto values = part_values(order, sheet);
   for (std::size_t i = 0; i < values.size(); ++i) {

@@ -80,14 +80,15 @@ int main(int argc, char** argv) {
 #endif
 
   zeld::DesignRequest request;
-  CLI::App* design = app.add_subcommand(
-      "design", "Run one design without a screen and print the value report");
+  CLI::App* design =
+      app.add_subcommand("design", "Run one design without a screen and print the value report");
   design->fallthrough();
   design->add_option("--order", request.order, "Filter order: 1, 2 or 3")
       ->required()
       ->check(CLI::Range(1, 3));
-  design->add_option("--cutoff", request.cutoff,
-                     "Cutoff frequency in hertz, read as at the parameter prompt")
+  design
+      ->add_option("--cutoff", request.cutoff,
+                   "Cutoff frequency in hertz, read as at the parameter prompt")
       ->required();
   design->add_option("--tolerance", request.tolerance,
                      "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
@@ -102,8 +103,9 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
 
-  const std::filesystem::path directory =
-      data_directory.empty() ? zeld::default_data_directory() : std::filesystem::path(data_directory);
+  const std::filesystem::path directory = data_directory.empty()
+                                              ? zeld::default_data_directory()
+                                              : std::filesystem::path(data_directory);
   if (*design) {
     request.data_directory = directory;
     if (!png.empty()) request.png = png;

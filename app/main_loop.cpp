@@ -7,7 +7,9 @@
 
 namespace zeld {
 
-void reset_pass_state(PassState& state) { state = PassState{}; }
+void reset_pass_state(PassState& state) {
+  state = PassState{};
+}
 
 void run_design_pass(FilterOrder order, Console& console, PassState& state,
                      const std::filesystem::path& data_directory) {

@@ -17,8 +17,7 @@ void run_design_pass(FilterOrder order, Console& console, PassState& state,
                      const std::filesystem::path& data_directory);
 
 // Runs passes until choice 4, which clears the screen and returns.
-void run_main_loop(Console& console, PassState& state,
-                   const std::filesystem::path& data_directory);
+void run_main_loop(Console& console, PassState& state, const std::filesystem::path& data_directory);
 
 // The whole interactive program: the intro screen, then the main loop. Owns
 // the state the passes share.

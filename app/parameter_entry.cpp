@@ -35,7 +35,9 @@ constexpr std::array<CutoffCheck, 3> kCutoffChecks = {{
     {[](float f) { return f > kHighestCutoff; }, " Frequency beyond practical range.           "},
 }};
 
-bool asks_for_menu(const std::string& answer) { return left_chars(to_upper(answer), 1) == "M"; }
+bool asks_for_menu(const std::string& answer) {
+  return left_chars(to_upper(answer), 1) == "M";
+}
 
 void draw_screen(Console& console, const PassState& state) {
   console.set_colors(0, 3);

@@ -9,8 +9,12 @@
 namespace zeld {
 namespace {
 
-bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_blank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+bool is_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 int hex_value(char ch) {
   if (is_digit(ch)) return ch - '0';
@@ -70,8 +74,8 @@ double text_to_number(std::string_view typed) {
     }
   }
   if (!digits) return 0.0;
-  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
-                            text[pos] == 'd')) {
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
     std::size_t exponent_pos = pos + 1;
     std::string exponent = "e";
     if (exponent_pos < text.size() && (text[exponent_pos] == '+' || text[exponent_pos] == '-')) {

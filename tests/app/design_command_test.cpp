@@ -94,9 +94,11 @@ TEST(DesignCommand, RefusesTheCutoffsTheParameterScreenRefuses) {
 }
 
 TEST(DesignCommand, TheToleranceIsReadAsTypedAndAnythingElsePicksOnePercent) {
-  const std::pair<const char*, const char*> tables[] = {
-      {"10", "10RESARY.DAT"}, {"5", "5RESARY.DAT"}, {"", "1RESARY.DAT"}, {"7.5", "1RESARY.DAT"},
-      {"&HA", "10RESARY.DAT"}};
+  const std::pair<const char*, const char*> tables[] = {{"10", "10RESARY.DAT"},
+                                                        {"5", "5RESARY.DAT"},
+                                                        {"", "1RESARY.DAT"},
+                                                        {"7.5", "1RESARY.DAT"},
+                                                        {"&HA", "10RESARY.DAT"}};
   for (const auto& [tolerance, table] : tables) {
     const Result result = run(1, "1 000", tolerance, true);
     ASSERT_EQ(result.status, 0);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/screens.h"
-#include "scripted_frontend.h"
 #include "screen_check.h"
+#include "scripted_frontend.h"
 
 namespace zeld {
 namespace {

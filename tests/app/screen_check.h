@@ -32,8 +32,7 @@ inline void expect_cells(const Console& screen, int row, int column, std::string
 }
 
 // Expects blanks showing `shown_background` on columns first..last of a row.
-inline void expect_band(const Console& screen, int row, int first, int last,
-                        int shown_background) {
+inline void expect_band(const Console& screen, int row, int first, int last, int shown_background) {
   for (int column = first; column <= last; ++column) {
     const TextCell& cell = screen.text_cell(row, column);
     EXPECT_EQ(cell.glyph, ' ') << "row " << row << " column " << column;

@@ -1,12 +1,13 @@
 // The intro screen, the main menu and the invalid-selection screen as the
 // user sees them while they wait.
+#include "app/screens.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "app/screens.h"
-#include "scripted_frontend.h"
 #include "screen_check.h"
+#include "scripted_frontend.h"
 
 namespace zeld {
 namespace {
@@ -19,8 +20,7 @@ using testing::ScriptedFrontend;
 // Runs `screen` with the keys typed and returns a copy of the console as it
 // stood at the first key wait.
 template <typename Screen>
-void first_wait(ScriptedFrontend& keys, Screen&& screen,
-                       std::optional<Console>& snapshot) {
+void first_wait(ScriptedFrontend& keys, Screen&& screen, std::optional<Console>& snapshot) {
   keys.on_wait = [&](const Console& shown) {
     if (!snapshot) snapshot.emplace(shown);
   };
@@ -34,7 +34,8 @@ TEST(IntroScreen, WaitsWithTheLayoutAfterTheScroll) {
   Console console(keys);
   std::optional<Console> shown;
   keys.type("anything\n");
-  first_wait(keys, [&] { show_intro_screen(console); }, shown);
+  first_wait(
+      keys, [&] { show_intro_screen(console); }, shown);
   ASSERT_TRUE(shown);
   const Console& s = *shown;
 
@@ -85,7 +86,8 @@ TEST(MainMenu, WaitsWithTheLayoutAndStoresTheAnswerAsTyped) {
   PassState state;
   std::optional<Console> shown;
   keys.type("  1abc  \n");
-  first_wait(keys, [&] { show_main_menu(console, state); }, shown);
+  first_wait(
+      keys, [&] { show_main_menu(console, state); }, shown);
   ASSERT_TRUE(shown);
   const Console& s = *shown;
   EXPECT_EQ(state.menu_selection, "1abc");
