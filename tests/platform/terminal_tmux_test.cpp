@@ -1,0 +1,232 @@
+// The program in a real terminal: ZELD started in a tmux pane, its screens
+// read back cell by cell with their colours.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+
+#include <filesystem>
+
+#include "tmux_session.h"
+
+namespace zeld::testing {
+namespace {
+
+constexpr std::uint32_t kBlue = 0x0000AA;
+constexpr std::uint32_t kCyan = 0x00AAAA;
+constexpr std::uint32_t kLightGrey = 0xAAAAAA;
+constexpr std::uint32_t kYellow = 0xFFFF55;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+const std::string kIntroPrompt = "Press <ENTER> to continue.";
+
+class TerminalTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(zeld_binary())) GTEST_SKIP() << "no zeld binary built";
+  }
+
+  // ZELD in a pane of 100x32 cells, in 24-bit colour so that tmux reports
+  // exact colours.
+  std::unique_ptr<TmuxSession> start(std::map<std::string, std::string> environment = {}) {
+    environment.emplace("COLORTERM", "truecolor");
+    environment.emplace("LANG", "C.UTF-8");
+    return std::make_unique<TmuxSession>(zeld_binary().string(), 100, 32, environment);
+  }
+
+  static void expect_cell(const PaneCapture& screen, int row, int column, const char* symbol,
+                          std::uint32_t foreground, std::uint32_t background) {
+    EXPECT_EQ(screen.text(row, column, 1), symbol) << "row " << row << " column " << column;
+    EXPECT_EQ(screen.at(row, column).foreground, PaneColour::rgb(foreground))
+        << "foreground at row " << row << " column " << column;
+    EXPECT_EQ(screen.at(row, column).background, PaneColour::rgb(background))
+        << "background at row " << row << " column " << column;
+  }
+
+  static void expect_intro(const PaneCapture& screen) {
+    for (int column : {1, 40, 80}) {
+      expect_cell(screen, 1, column, column == 40 ? "Z" : " ", kWhite, kBlue);
+    }
+    EXPECT_EQ(screen.text(1, 40, 4), "ZELD");
+    expect_cell(screen, 4, 20, "╔", kYellow, kBlue);
+    expect_cell(screen, 4, 21, "═", kYellow, kBlue);
+    expect_cell(screen, 4, 62, "╗", kYellow, kBlue);
+    expect_cell(screen, 5, 20, "║", kYellow, kBlue);
+    expect_cell(screen, 7, 62, "╝", kYellow, kBlue);
+    expect_cell(screen, 8, 22, " ", kBlack, kBlack);  // the frame's shadow
+    expect_cell(screen, 3, 1, " ", kBlue, kCyan);
+    EXPECT_EQ(screen.text(5, 21, 41), "      LOW-PASS ACTIVE OP-AMP FILTER      ");
+    EXPECT_EQ(screen.text(25, 29, 26), kIntroPrompt);
+    EXPECT_TRUE(screen.cursor_visible);
+    EXPECT_EQ(screen.cursor_row, 25);
+    EXPECT_EQ(screen.cursor_column, 55);
+    // Nothing is drawn beyond the 80x25 screen.
+    EXPECT_EQ(screen.text(1, 81, 20), std::string(20, ' '));
+    EXPECT_EQ(screen.line(26), "");
+  }
+};
+
+TEST_F(TerminalTmuxTest, ShowsTheIntroAndTheMainMenuInTheirColours) {
+  auto session = start();
+  const auto intro = session->wait_for(kIntroPrompt);
+  ASSERT_TRUE(intro) << "no intro screen";
+  expect_intro(*intro);
+
+  session->send_keys({"Enter"});
+  const auto menu = session->wait_for("Selection is");
+  ASSERT_TRUE(menu) << "no main menu";
+  EXPECT_EQ(menu->text(1, 23, 36), "ZELD - LOW-PASS ACTIVE OP-AMP FILTER");
+  expect_cell(*menu, 5, 27, "╔", kYellow, kBlue);
+  expect_cell(*menu, 9, 28, "(", kBlack, kLightGrey);
+  EXPECT_EQ(menu->text(9, 27, 27), " (1) First order filter.   ");
+  expect_cell(*menu, 17, 45, " ", kWhite, kBlue);
+  expect_cell(*menu, 17, 54, " ", kBlack, kBlack);
+  EXPECT_EQ(menu->cursor_row, 17);
+  EXPECT_EQ(menu->cursor_column, 46);
+
+  session->send_keys({"4", "Enter"});
+  EXPECT_EQ(session->wait_for_exit(), 0);
+  EXPECT_EQ(session->settings_after(), session->settings_before());
+}
+
+TEST_F(TerminalTmuxTest, APastedEscapeSequenceNeverReachesTheTerminal) {
+  auto session = start();
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  const std::string title = session->pane_format("#{pane_title}");
+  session->send_keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("Selection is"));
+  // A title change, a colour change and a screen clear, typed at the menu.
+  session->send_text(
+      "\x1b]2;pwned\x07\x1b[31m\x1b[2J"
+      "5");
+  session->send_keys({"Enter"});
+  const auto refused = session->wait_for("You must select 1 to 4");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(session->pane_format("#{pane_title}"), title);
+  EXPECT_FALSE(refused->contains("pwned"));
+  session->send_keys({"C-c"});
+  EXPECT_EQ(session->wait_for_exit(), 130);
+}
+
+TEST_F(TerminalTmuxTest, ResizingShowsTheRequestThenTheScreenAgain) {
+  auto session = start();
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->resize(70, 20);
+  const auto request = session->wait_for("Please enlarge the terminal to at least 80x25");
+  ASSERT_TRUE(request) << "no enlarge request";
+  EXPECT_FALSE(request->contains("ZELD"));
+  session->resize(100, 32);
+  const auto again = session->wait_for(kIntroPrompt);
+  ASSERT_TRUE(again);
+  expect_intro(*again);
+  session->send_keys({"C-c"});
+  EXPECT_EQ(session->wait_for_exit(), 130);
+}
+
+TEST_F(TerminalTmuxTest, CtrlCEndsWithStatus130AndTheTerminalRestored) {
+  auto session = start();
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->send_keys({"C-c"});
+  EXPECT_EQ(session->wait_for_exit(), 130);
+  EXPECT_EQ(session->settings_after(), session->settings_before());
+  const auto after = session->wait_for("zeld: interrupted");
+  ASSERT_TRUE(after) << "no message on stderr";
+  EXPECT_FALSE(after->contains("ZELD"));  // the user's own screen is back
+  EXPECT_TRUE(after->cursor_visible);
+}
+
+TEST_F(TerminalTmuxTest, SignalsEndWith128PlusTheSignalAndTheTerminalRestored) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    auto session = start();
+    ASSERT_TRUE(session->wait_for(kIntroPrompt));
+    const std::optional<int> pid = session->command_pid();
+    ASSERT_TRUE(pid);
+    ::kill(*pid, signal);
+    EXPECT_EQ(session->wait_for_exit(), 128 + signal);
+    EXPECT_EQ(session->settings_after(), session->settings_before());
+    const auto after = session->wait_for(std::string("zeld: ended by SIG") + sigabbrev_np(signal));
+    ASSERT_TRUE(after) << "no message for signal " << signal;
+    EXPECT_FALSE(after->contains(kIntroPrompt));
+  }
+}
+
+TEST_F(TerminalTmuxTest, OutsideUtf8TheScreensReadInAscii) {
+  auto session = start({{"LANG", "C"}, {"LC_ALL", "C"}});
+  const auto intro = session->wait_for(kIntroPrompt);
+  ASSERT_TRUE(intro);
+  expect_cell(*intro, 4, 20, "+", kYellow, kBlue);
+  expect_cell(*intro, 4, 21, "=", kYellow, kBlue);
+  expect_cell(*intro, 5, 20, "|", kYellow, kBlue);
+  for (int row = 1; row <= 25; ++row) {
+    for (char32_t ch : [&] {
+           std::u32string symbols;
+           for (const PaneCell& cell : intro->rows.at(row - 1)) symbols += cell.symbol;
+           return symbols;
+         }()) {
+      EXPECT_LT(ch, 0x80u) << "row " << row;
+    }
+  }
+  session->send_keys({"C-c"});
+  EXPECT_EQ(session->wait_for_exit(), 130);
+}
+
+TEST_F(TerminalTmuxTest, ADesignShowsItsSchematicWithTheLabelsInPlace) {
+  auto session = start();
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->send_keys({"Enter", "2", "Enter", "1000", "Enter", "5", "Enter"});
+  const auto picture = session->wait_for("Press <ENTER> to return to MAIN MENU.");
+  ASSERT_TRUE(picture) << "no result screen";
+  EXPECT_EQ(picture->text(9, 66, 4), "Vout");
+  EXPECT_EQ(picture->text(5, 44, 4), "+Vcc");
+  EXPECT_EQ(picture->text(9, 10, 2), "R1");
+  EXPECT_EQ(picture->text(4, 34, 2), "C2");
+  expect_cell(*picture, 9, 66, "V", kWhite, kBlack);
+  // The output wire, white on the blue inside of the frame, unbroken.
+  EXPECT_EQ(picture->text(10, 55, 10), "──────────");
+  expect_cell(*picture, 10, 60, "─", kWhite, kBlue);
+  EXPECT_EQ(picture->text(19, 3, 2), "R1");  // the value report
+  expect_cell(*picture, 19, 3, "R", kYellow, kBlack);
+  EXPECT_EQ(picture->cursor_row, 30);
+  EXPECT_EQ(picture->cursor_column, 57);
+
+  session->send_keys({"Enter"});
+  const auto menu = session->wait_for("Selection is");
+  ASSERT_TRUE(menu);
+  EXPECT_FALSE(menu->contains("Vout"));
+  EXPECT_FALSE(menu->contains("─"));
+  EXPECT_EQ(menu->line(26), "");  // nothing of the taller picture below the menu
+  session->send_keys({"4", "Enter"});
+  EXPECT_EQ(session->wait_for_exit(), 0);
+}
+
+TEST_F(TerminalTmuxTest, CtrlZSuspendsAndFgBringsTheScreenBack) {
+  auto session = std::make_unique<TmuxSession>(
+      "bash --norc --noprofile -i", 100, 32,
+      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  ASSERT_TRUE(session->wait_for("shell>"));
+  session->send_text(zeld_binary().string());
+  session->send_keys({"Enter"});
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->send_keys({"C-z"});
+  const auto stopped = session->wait_for("Stopped");
+  ASSERT_TRUE(stopped) << "the program did not stop";
+  EXPECT_FALSE(stopped->contains(kIntroPrompt));
+  session->send_keys({"f", "g", "Enter"});
+  const auto back = session->wait_for(kIntroPrompt);
+  ASSERT_TRUE(back) << "the screen did not come back";
+  expect_intro(*back);
+  session->send_keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("Selection is"));
+  session->send_keys({"4", "Enter"});
+  ASSERT_TRUE(session->wait_for("shell>"));
+}
+
+TEST_F(TerminalTmuxTest, NotATerminalIsAClearErrorWithStatus2) {
+  auto session = std::make_unique<TmuxSession>(zeld_binary().string() + " < /dev/null", 100, 32);
+  EXPECT_EQ(session->wait_for_exit(), 2);
+  EXPECT_TRUE(session->wait_for("standard input is not a terminal"));
+}
+
+}  // namespace
+}  // namespace zeld::testing
