@@ -64,6 +64,26 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t ch) {
   return std::nullopt;
 }
 
+std::string to_utf8(char32_t ch) {
+  std::string bytes;
+  if (ch < 0x80) {
+    bytes += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    bytes += static_cast<char>(0xC0 | (ch >> 6));
+    bytes += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (ch >> 12));
+    bytes += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (ch >> 18));
+    bytes += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return bytes;
+}
+
 char cp437_to_ascii(std::uint8_t code) {
   if (code >= 32 && code < 127) return static_cast<char>(code);
   if (code >= 128) return kHighAscii[code - 128];

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zeld {
 
@@ -18,5 +19,8 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t ch);
 // cannot show the glyph itself ('=' for double horizontal lines, '|' for
 // vertical ones, '+' for corners, 'O' for the ohm sign).
 char cp437_to_ascii(std::uint8_t code);
+
+// The UTF-8 bytes of a Unicode character.
+std::string to_utf8(char32_t ch);
 
 }  // namespace zeld

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "console/codepage.h"
+
 namespace zeld {
 namespace {
 
@@ -20,23 +22,7 @@ std::string cursor_position(int row, int column) {
 
 std::string printable_utf8(char32_t symbol) {
   if (is_control(symbol)) symbol = U'?';
-  std::string bytes;
-  if (symbol < 0x80) {
-    bytes += static_cast<char>(symbol);
-  } else if (symbol < 0x800) {
-    bytes += static_cast<char>(0xC0 | (symbol >> 6));
-    bytes += static_cast<char>(0x80 | (symbol & 0x3F));
-  } else if (symbol < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (symbol >> 12));
-    bytes += static_cast<char>(0x80 | ((symbol >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (symbol & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (symbol >> 18));
-    bytes += static_cast<char>(0x80 | ((symbol >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((symbol >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (symbol & 0x3F));
-  }
-  return bytes;
+  return to_utf8(symbol);
 }
 
 ScreenWriter::ScreenWriter(ColourForm colours, TerminalControls controls, PixelEncoder encoder)

@@ -237,33 +237,15 @@ void print_fixed_line(Console& console, int row, std::string_view label, int col
 
 // --- reading the report back from the screen ---
 
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 // The glyph printed last into a grid cell, or a blank where no character was.
 std::uint8_t shown_glyph(const Console& console, int row, int column) {
   const auto cell = console.canvas().printed_cell(row, column);
   return cell ? cell->glyph : std::uint8_t{' '};
 }
 
-std::string to_utf8(std::string_view glyphs) {
+std::string glyphs_to_utf8(std::string_view glyphs) {
   std::string text;
-  for (char glyph : glyphs) append_utf8(text, cp437_to_unicode(static_cast<std::uint8_t>(glyph)));
+  for (char glyph : glyphs) text += to_utf8(cp437_to_unicode(static_cast<std::uint8_t>(glyph)));
   return text;
 }
 
@@ -324,7 +306,7 @@ std::vector<std::string> report_text_rows(FilterOrder order, const Console& cons
       glyphs += static_cast<char>(shown_glyph(console, row, column));
     }
     glyphs.erase(glyphs.find_last_not_of(' ') + 1);
-    texts.push_back(to_utf8(glyphs));
+    texts.push_back(glyphs_to_utf8(glyphs));
   }
   return texts;
 }
@@ -337,8 +319,8 @@ std::vector<ShownValue> shown_values(FilterOrder order, const Console& console) 
     const std::string sign = shown_glyph(console, line.row, kNumberColumn) == '-' ? "-" : "";
     // The unit follows the number's trailing blank.
     const int unit_column = kNumberColumn + 2 + static_cast<int>(body.size());
-    values.push_back(ShownValue{std::string(line.label), to_utf8(sign + body),
-                                to_utf8(glyph_run(console, line.row, unit_column))});
+    values.push_back(ShownValue{std::string(line.label), glyphs_to_utf8(sign + body),
+                                glyphs_to_utf8(glyph_run(console, line.row, unit_column))});
   }
   return values;
 }
