@@ -233,7 +233,7 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 }
 
 void TmuxSession::send_text(const std::string& text) {
-  tmux({"send-keys", "-t", "main", "-l", text});
+  tmux({"send-keys", "-t", "main", "-l", "--", text});
 }
 
 void TmuxSession::resize(int columns, int rows) {
