@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   std::string data_directory;
   app.add_option("--data-dir", data_directory,
                  "Directory of the standard-value tables (1RESARY.DAT, 5RESARY.DAT, "
-                 "10RESARY.DAT, CAPTRARY.DAT); default: <directory of zeld>/../share/zeld");
+                 "10RESARY.DAT, CAPTRARY.DAT); default: <directory of zeld>/../share/zeld")
+      ->type_name("DIR");
   bool window = false;
 #ifdef ZELD_HAVE_WINDOW
   app.add_flag("--window", window, "Run in a window of its own instead of the terminal");
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   design->fallthrough();
   design->add_option("--order", request.order, "Filter order: 1, 2 or 3")
       ->required()
-      ->check(CLI::Range(1, 3));
+      ->type_name("N");
   design
       ->add_option("--cutoff", request.cutoff,
                    "Cutoff frequency in hertz, read as at the parameter prompt")
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
                      "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
   design->add_flag("--json", request.json, "Print the design as one JSON object");
   std::string png;
-  design->add_option("--png", png, "Also write the result screen as a PNG picture to FILE");
+  design->add_option("--png", png, "Also write the result screen as a PNG picture to FILE")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
