@@ -27,7 +27,7 @@ zeld_install_packages() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing ${missing[*]} ..." >&2
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     "${missing[@]}" >/dev/null
 }
 
