@@ -146,6 +146,12 @@ struct TerminalFrontend::Terminal {
     ::kill(::getpid(), SIGTSTP);
     // Stopped here until the shell continues the program.
     signals.reinstall(SIGTSTP);
+    // A signal sent while stopped ends the program before the terminal is
+    // taken again: the shell's `kill` of a stopped job continues it in the
+    // background, where taking the terminal would stop it once more.
+    for (int signal : signals.take()) {
+      if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
+    }
     take_terminal();
   }
 

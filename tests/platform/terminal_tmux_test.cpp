@@ -222,6 +222,27 @@ TEST_F(TerminalTmuxTest, CtrlZSuspendsAndFgBringsTheScreenBack) {
   ASSERT_TRUE(session->wait_for("shell>"));
 }
 
+// The shell's `kill` of a stopped job sends SIGTERM and continues the job in
+// the background: the program must end there, not stop again on taking the
+// terminal back.
+TEST_F(TerminalTmuxTest, SigtermWhileSuspendedEndsTheProgram) {
+  auto session = std::make_unique<TmuxSession>(
+      "bash --norc --noprofile -i", 100, 32,
+      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  ASSERT_TRUE(session->wait_for("shell>"));
+  session->send_text(zeld_binary().string());
+  session->send_keys({"Enter"});
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->send_keys({"C-z"});
+  ASSERT_TRUE(session->wait_for("Stopped")) << "the program did not stop";
+  session->send_text("kill %1; wait %1; echo \"status=$?\"");
+  session->send_keys({"Enter"});
+  const auto ended = session->wait_for("status=143");
+  ASSERT_TRUE(ended) << "the program did not end";
+  EXPECT_TRUE(ended->contains("zeld: ended by SIGTERM"));
+  EXPECT_FALSE(ended->contains(kIntroPrompt));
+}
+
 TEST_F(TerminalTmuxTest, NotATerminalIsAClearErrorWithStatus2) {
   auto session = std::make_unique<TmuxSession>(zeld_binary().string() + " < /dev/null", 100, 32);
   EXPECT_EQ(session->wait_for_exit(), 2);
