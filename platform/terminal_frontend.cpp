@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr int kOutput = STDOUT_FILENO;
 // How long the rest of an escape sequence may take before the bytes so far
 // count as a lone Escape key.
 constexpr int kEscapeWaitMilliseconds = 50;
+// How long the end of input waits for the hangup that may follow it.
+constexpr int kHangupWaitMilliseconds = 200;
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -198,8 +201,27 @@ struct TerminalFrontend::Terminal {
     if (count > 0) {
       decoder.feed(std::string_view(bytes, static_cast<std::size_t>(count)));
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      throw ProgramEnd{1, "end of input"};
+      end_of_input();
     }
+  }
+
+  // A terminal that goes away shows first as the end of its input, with the
+  // hangup signal close behind: a signal that follows within a moment ends
+  // the program as that signal.
+  [[noreturn]] void end_of_input() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangupWaitMilliseconds);
+    for (;;) {
+      for (int signal : signals.take()) {
+        if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd wait{signals.read_fd(), POLLIN, 0};
+      ::poll(&wait, 1, static_cast<int>(left.count()));
+    }
+    throw ProgramEnd{1, "end of input"};
   }
 };
 

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "tmux_session.h"
 
@@ -151,6 +153,30 @@ TEST_F(TerminalTmuxTest, SignalsEndWith128PlusTheSignalAndTheTerminalRestored) {
   }
 }
 
+TEST_F(TerminalTmuxTest, ClosingTheTerminalEndsAsAHangup) {
+  // The user's shell passes the hangup on to the program; the program's
+  // stderr goes to a file that outlives the terminal.
+  char pattern[] = "/tmp/zeld-hangup-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path report = std::filesystem::path(pattern) / "stderr";
+  auto session = std::make_unique<TmuxSession>(
+      "bash --norc --noprofile -i", 100, 32,
+      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  ASSERT_TRUE(session->wait_for("shell>"));
+  session->send_text(zeld_binary().string() + " 2>" + report.string());
+  session->send_keys({"Enter"});
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->close_terminal();
+  std::string message;
+  for (int tries = 0; tries < 100 && message.find('\n') == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream file(report);
+    message.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(message, "zeld: ended by SIGHUP\n");
+  std::filesystem::remove_all(pattern);
+}
+
 TEST_F(TerminalTmuxTest, OutsideUtf8TheScreensReadInAscii) {
   auto session = start({{"LANG", "C"}, {"LC_ALL", "C"}});
   const auto intro = session->wait_for(kIntroPrompt);
@@ -235,11 +261,15 @@ TEST_F(TerminalTmuxTest, SigtermWhileSuspendedEndsTheProgram) {
   ASSERT_TRUE(session->wait_for(kIntroPrompt));
   session->send_keys({"C-z"});
   ASSERT_TRUE(session->wait_for("Stopped")) << "the program did not stop";
-  session->send_text("kill %1; wait %1; echo \"status=$?\"");
+  session->send_text("kill %1");
+  session->send_keys({"Enter"});
+  ASSERT_TRUE(session->wait_for("zeld: ended by SIGTERM")) << "the program did not end";
+  // Only once it has ended does the shell's wait report its status: before,
+  // the shell may still count the job as stopped.
+  session->send_text("wait %1; echo \"status=$?\"");
   session->send_keys({"Enter"});
   const auto ended = session->wait_for("status=143");
-  ASSERT_TRUE(ended) << "the program did not end";
-  EXPECT_TRUE(ended->contains("zeld: ended by SIGTERM"));
+  ASSERT_TRUE(ended) << "no exit status 143";
   EXPECT_FALSE(ended->contains(kIntroPrompt));
 }
 

@@ -236,6 +236,10 @@ void TmuxSession::send_text(const std::string& text) {
   tmux({"send-keys", "-t", "main", "-l", "--", text});
 }
 
+void TmuxSession::close_terminal() {
+  tmux({"kill-server"});
+}
+
 void TmuxSession::resize(int columns, int rows) {
   tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

@@ -66,6 +66,8 @@ class TmuxSession {
   // Text sent character for character, escape characters included.
   void send_text(const std::string& text);
   void resize(int columns, int rows);
+  // Closes the terminal under the command, as closing its window would.
+  void close_terminal();
 
   PaneCapture capture();
   // Captures until the screen holds `text` or the time is up.
