@@ -198,7 +198,11 @@ TmuxSession::TmuxSession(const std::string& command, int columns, int rows,
   directory_ = pattern;
   const std::string dir = directory_.string();
   std::ofstream script(directory_ / "run.sh");
-  script << "export TERM=tmux-256color\n";
+  // A UTF-8 locale whatever the environment the tests run in; a test may set
+  // another below.
+  script << "export TERM=tmux-256color\n"
+         << "unset LC_ALL LC_CTYPE LANGUAGE\n"
+         << "export LANG=C.UTF-8\n";
   for (const auto& [name, value] : environment) {
     script << "export " << name << "=" << shell_quoted(value) << "\n";
   }
@@ -221,7 +225,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {"tmux", "-L", socket_};
+  std::vector<std::string> command = {"tmux", "-u", "-L", socket_};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return run(command).output;
 }
