@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "console/console.h"
@@ -97,6 +99,52 @@ WaitingScreen model_screen(Draw draw, int width, int height) {
   return WaitingScreen(console, width, height);
 }
 
+// The user at the window: `operate` runs on a thread of its own with its own X
+// connection and the window found by its title, while the test's thread waits
+// in the window for keys. The user closes the window when `operate` fails, or
+// when the test has not taken all the keys some seconds after they were typed,
+// so that a lost key ends the wait in a failure instead of lasting for ever.
+class WindowUser {
+ public:
+  template <typename Operate>
+  WindowUser(const std::string& display_name, Operate operate)
+      : thread_([this, display_name, operate] {
+          XClient client(display_name);
+          const auto window = client.find_window("ZELD");
+          if (!window) {
+            std::fputs("no window titled ZELD appeared\n", stderr);
+            std::_Exit(1);
+          }
+          bool good = operate(client, *window);
+          if (good) {
+            std::unique_lock lock(mutex_);
+            good = taken_.wait_for(lock, std::chrono::seconds(10), [this] { return all_taken_; });
+            if (!good) ADD_FAILURE() << "the window did not take all the keys typed into it";
+          }
+          if (!good) client.request_close(*window);
+        }) {}
+  WindowUser(const WindowUser&) = delete;
+  WindowUser& operator=(const WindowUser&) = delete;
+  // Also when the test ends early, by a failure or by the window's closing.
+  ~WindowUser() { finish(); }
+
+  // The test has taken every key it waited for; waits for the user to leave.
+  void finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      all_taken_ = true;
+    }
+    taken_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable taken_;
+  bool all_taken_ = false;
+  std::thread thread_;  // last: starts once the rest is there
+};
+
 class WindowFrontendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -106,22 +154,12 @@ class WindowFrontendTest : public ::testing::Test {
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override {
     if (!server_) GTEST_SKIP() << "Xvfb is not available";
+    if (!testing::on_path("xdotool")) GTEST_SKIP() << "xdotool is not available";
   }
 
-  // Runs `operate` on a thread of its own with its own X connection and the
-  // window found by its title, while this thread waits in the window for keys.
-  // Closes the window when `operate` fails, so that the wait ends.
   template <typename Operate>
-  static std::thread operator_thread(Operate operate) {
-    return std::thread([operate] {
-      XClient client(server_->display_name());
-      const auto window = client.find_window("ZELD");
-      if (!window) {
-        std::fputs("no window titled ZELD appeared\n", stderr);
-        std::_Exit(1);
-      }
-      if (!operate(client, *window)) client.request_close(*window);
-    });
+  static WindowUser window_user(Operate operate) {
+    return WindowUser(server_->display_name(), operate);
   }
 
   // Waits until the window shows `expected`; a failure when it never does.
@@ -152,7 +190,7 @@ TEST_F(WindowFrontendTest, TextScreenFillsTwiceTheSizeCentredInATwiceSizedWindow
   draw_text_screen(console);
   const WaitingScreen expected(console, 1280, 960);
 
-  std::thread user = operator_thread([&](XClient& client, Window window) {
+  auto user = window_user([&](XClient& client, Window window) {
     const XWindowAttributes attrs = client.attributes(window);
     EXPECT_EQ(attrs.width, 1280);
     EXPECT_EQ(attrs.height, 960);
@@ -167,7 +205,7 @@ TEST_F(WindowFrontendTest, TextScreenFillsTwiceTheSizeCentredInATwiceSizedWindow
     return type("ok") && keys({"Return"});
   });
   const std::string answer = console.read_answer("");
-  user.join();
+  user.finish();
   EXPECT_EQ(answer, "ok");
 }
 
@@ -177,13 +215,13 @@ TEST_F(WindowFrontendTest, GraphicsScreenFillsTheWindowPixelForPixel) {
   draw_graphics_screen(console);
   const WaitingScreen expected(console, 1280, 960);
 
-  std::thread user = operator_thread([&](XClient& client, Window window) {
+  auto user = window_user([&](XClient& client, Window window) {
     if (!wait_until_shown(client, window, expected)) return false;
     client.focus(window);
     return keys({"Return"});
   });
   console.read_answer("");
-  user.join();
+  user.finish();
 }
 
 TEST_F(WindowFrontendTest, CursorBlinksInTheLastTwoPixelRowsOfItsCell) {
@@ -198,7 +236,7 @@ TEST_F(WindowFrontendTest, CursorBlinksInTheLastTwoPixelRowsOfItsCell) {
   const WaitingScreen expected(console, 1280, 960);
   ASSERT_NE(expected.plain, expected.with_cursor);
 
-  std::thread user = operator_thread([&](XClient& client, Window window) {
+  auto user = window_user([&](XClient& client, Window window) {
     if (!wait_until_shown(client, window, expected)) return false;
     bool seen_plain = false;
     bool seen_cursor = false;
@@ -218,7 +256,7 @@ TEST_F(WindowFrontendTest, CursorBlinksInTheLastTwoPixelRowsOfItsCell) {
     return keys({"Return"});
   });
   console.read_answer("");
-  user.join();
+  user.finish();
 }
 
 TEST_F(WindowFrontendTest, PrintableCharactersBackspaceAndBothEnterKeysAreTheOnlyKeys) {
@@ -226,18 +264,19 @@ TEST_F(WindowFrontendTest, PrintableCharactersBackspaceAndBothEnterKeysAreTheOnl
   Console console(frontend);
   draw_text_screen(console);
 
-  std::thread user = operator_thread([&](XClient& client, Window window) {
+  auto user = window_user([&](XClient& client, Window window) {
     client.add_keysyms({"eacute", "EuroSign", "Greek_OMEGA"});
     client.focus(window);
     // Function, cursor and editing keys other than Backspace do nothing; é
     // and Ω have code page 437 glyphs, the euro sign has none.
     return type("ab") && keys({"BackSpace"}) && type("c") &&
            keys({"Tab", "Escape", "F1", "Left", "Up", "Delete", "Home", "Control_L"}) &&
-           type("\u00E9\u20AC\u03A9 !") && keys({"KP_Enter"}) && type("12") && keys({"Return"});
+           keys({"eacute", "EuroSign", "Greek_OMEGA"}) && type(" !") && keys({"KP_Enter"}) &&
+           type("12") && keys({"Return"});
   });
   const std::string first = console.read_answer("");
   const std::string second = console.read_answer("");
-  user.join();
+  user.finish();
   EXPECT_EQ(first, "ac\x82\xEA !");
   EXPECT_EQ(second, "12");
 }
@@ -253,12 +292,12 @@ TEST_F(WindowFrontendTest, TypedAnswerIsEchoedOnTheWindow) {
       },
       1280, 960);
 
-  std::thread user = operator_thread([&](XClient& client, Window window) {
+  auto user = window_user([&](XClient& client, Window window) {
     client.focus(window);
     return type("1e3") && wait_until_shown(client, window, echoed) && keys({"Return"});
   });
   EXPECT_EQ(console.read_answer(""), "1e3");
-  user.join();
+  user.finish();
 }
 
 TEST_F(WindowFrontendTest, ResizingRescalesByTheLargestWholeFactorThatFits) {
@@ -275,7 +314,7 @@ TEST_F(WindowFrontendTest, ResizingRescalesByTheLargestWholeFactorThatFits) {
   ASSERT_EQ(place_screen(640, 400, kDesktopWidth, kDesktopHeight).factor, 3);
   ASSERT_EQ(place_screen(640, 480, kDesktopWidth, kDesktopHeight).factor, 2);
 
-  std::thread user = operator_thread([&](XClient& client, Window window) {
+  auto user = window_user([&](XClient& client, Window window) {
     const auto shows = [&](int width, int height, const WaitingScreen& expected) {
       client.move_resize(window, 0, 0, width, height);
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -292,14 +331,14 @@ TEST_F(WindowFrontendTest, ResizingRescalesByTheLargestWholeFactorThatFits) {
   console.read_answer("");
   draw_graphics_screen(console);
   console.read_answer("");
-  user.join();
+  user.finish();
 }
 
 TEST_F(WindowFrontendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
   WindowFrontend frontend;
   Console console(frontend);
   draw_text_screen(console);
-  std::thread user = operator_thread([](XClient& client, Window window) {
+  auto user = window_user([](XClient& client, Window window) {
     client.request_close(window);
     return true;
   });
@@ -310,7 +349,7 @@ TEST_F(WindowFrontendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.message, "");
   }
-  user.join();
+  user.finish();
 }
 
 TEST_F(WindowFrontendTest, BellIsAQuarterSecondOf800HertzSquareWave) {

@@ -5,10 +5,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,13 +30,68 @@ int ignore_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-pid_t spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions) {
+// The program's file: a name with a slash as it is, else the first one on PATH.
+std::string find_program(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    const auto candidate = std::filesystem::path(directory.empty() ? "." : directory) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// A descriptor of `path` above the standard three, closed in programs started.
+int open_high(const char* path, int flags) {
+  const int opened = open(path, flags | O_CLOEXEC, 0600);
+  if (opened < 0) return -1;
+  const int high = fcntl(opened, F_DUPFD_CLOEXEC, 3);
+  close(opened);
+  return high;
+}
+
+// Starts the program with stdin and stdout on /dev/null and stderr on
+// `error_path`, so that nothing it leaves running holds the test's output
+// open; `inherited` stays open in it as well. It gets SIGKILL when the thread
+// that started it ends, the test program crashing included.
+pid_t spawn(const std::vector<std::string>& arguments, const char* error_path, int inherited = -1) {
+  const std::string file = find_program(arguments.at(0));
+  if (file.empty()) return -1;
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  const int null_fd = open_high("/dev/null", O_RDWR);
+  const int error_fd = open_high(error_path, O_WRONLY | O_CREAT | O_TRUNC);
+  const pid_t parent = getpid();
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
+  if (null_fd >= 0 && error_fd >= 0) pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    if (dup2(null_fd, 0) < 0 || dup2(null_fd, 1) < 0 || dup2(error_fd, 2) < 0) _exit(127);
+    if (inherited >= 0 && fcntl(inherited, F_SETFD, 0) != 0) _exit(127);
+    execve(file.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  if (null_fd >= 0) close(null_fd);
+  if (error_fd >= 0) close(error_fd);
   return pid;
+}
+
+// Ends the process: SIGTERM, and SIGKILL when it is still there after a while.
+void end_process(pid_t pid) {
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // The window's title: _NET_WM_NAME in UTF-8 as desktops read it, else WM_NAME.
@@ -65,22 +121,22 @@ std::string window_title(Display* display, Window window) {
 }  // namespace
 
 bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    const auto candidate = std::filesystem::path(directory) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-  }
-  return false;
+  return !find_program(program).empty();
 }
 
-bool run_program(const std::vector<std::string>& arguments) {
-  const pid_t pid = spawn(arguments, nullptr);
-  if (pid < 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool run_program(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout) {
+  const auto program = ChildProgram::start(arguments);
+  if (!program) {
+    std::fprintf(stderr, "%s cannot be started\n", arguments.at(0).c_str());
+    return false;
+  }
+  const std::optional<int> status = program->wait_exit(timeout);
+  if (status == 0) return true;
+  std::string command = arguments.at(0);
+  for (std::size_t i = 1; i < arguments.size(); ++i) command += " " + arguments[i];
+  std::fprintf(stderr, "%s: %s\n%s", command.c_str(), status ? "failed" : "did not end in time",
+               program->error_output().c_str());
+  return false;
 }
 
 std::unique_ptr<ChildProgram> ChildProgram::start(const std::vector<std::string>& arguments) {
@@ -88,13 +144,7 @@ std::unique_ptr<ChildProgram> ChildProgram::start(const std::vector<std::string>
   const int file = mkstemp(path);
   if (file < 0) return nullptr;
   close(file);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, path, O_WRONLY | O_TRUNC, 0);
-  const pid_t pid = spawn(arguments, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawn(arguments, path);
   if (pid < 0) {
     unlink(path);
     return nullptr;
@@ -131,19 +181,21 @@ std::string ChildProgram::error_output() const {
 }
 
 std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height) {
-  if (!on_path("Xvfb")) return nullptr;
   int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return nullptr;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-  // Xvfb's own chatter stays out of the test's output.
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return nullptr;
+  // The end Xvfb writes to, clear of the descriptors it gets on /dev/null.
+  const int low_end = pipe_ends[1];
+  pipe_ends[1] = fcntl(low_end, F_DUPFD_CLOEXEC, 3);
+  close(low_end);
+  if (pipe_ends[1] < 0) {
+    close(pipe_ends[0]);
+    return nullptr;
+  }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // Xvfb's own chatter stays out of the test's output.
   const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(pipe_ends[1]), "-screen", "0",
                            screen, "-nolisten", "tcp"},
-                          &actions);
-  posix_spawn_file_actions_destroy(&actions);
+                          "/dev/null", pipe_ends[1]);
   close(pipe_ends[1]);
   if (pid < 0) {
     close(pipe_ends[0]);
@@ -159,7 +211,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height) {
   }
   close(pipe_ends[0]);
   if (number.empty()) {
-    kill(pid, SIGTERM);
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return nullptr;
   }
@@ -169,9 +221,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height) {
 }
 
 XvfbServer::~XvfbServer() {
-  if (pid_ < 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  if (pid_ >= 0) end_process(pid_);
 }
 
 XClient::XClient(const std::string& display_name) {

@@ -18,7 +18,7 @@
 namespace zeld::testing {
 
 // An Xvfb server on a display number it picks itself; DISPLAY names it while
-// the server runs.
+// the server runs. It dies with the thread that started it.
 class XvfbServer {
  public:
   // Nothing when Xvfb is not installed or does not come up.
@@ -66,8 +66,9 @@ class XClient {
   Display* display_ = nullptr;
 };
 
-// A program started by the test, its stderr kept in a file; killed if it
-// still runs when the object goes.
+// A program started by the test, stdin and stdout on /dev/null and its stderr
+// kept in a file; killed if it still runs when the object goes, and when the
+// thread that started it ends.
 class ChildProgram {
  public:
   // Nothing when it cannot be started.
@@ -89,8 +90,11 @@ class ChildProgram {
 };
 
 // Runs a program found on PATH with these arguments (DISPLAY as set in this
-// process) and waits for it; true when it exited with status 0.
-bool run_program(const std::vector<std::string>& arguments);
+// process) and waits for it; true when it exited with status 0. One that fails
+// or has not ended within the timeout, when it is killed, has its command and
+// stderr reported on this program's stderr.
+bool run_program(const std::vector<std::string>& arguments,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
 // True when the program is on PATH.
 bool on_path(const std::string& program);
 
