@@ -7,29 +7,11 @@
 namespace zeld {
 namespace {
 
-constexpr std::uint8_t kDoubleHorizontal = 205;
-constexpr std::uint8_t kDoubleVertical = 186;
-constexpr std::uint8_t kTopLeft = 201;
-constexpr std::uint8_t kTopRight = 187;
-constexpr std::uint8_t kBottomLeft = 200;
-constexpr std::uint8_t kBottomRight = 188;
-
 constexpr std::array<std::string_view, 7> kDescription = {
     "     This program computes the value of  ", " the components required to build an     ",
     " active low-pass filter using a bipolar  ", " op-amp. It employs a dual supply rail   ",
     " with a gain of one (less at higher      ", " frequencies). You select first, second  ",
     " or third order design.                  "};
-
-void print_glyph_at(Console& console, int row, int column, std::uint8_t glyph) {
-  print_at(console, row, column, repeat_glyph(1, glyph));
-}
-
-void draw_frame_sides(Console& console, int first_row, int last_row) {
-  for (int row = first_row; row <= last_row; ++row) {
-    print_glyph_at(console, row, 20, kDoubleVertical);
-    print_glyph_at(console, row, 62, kDoubleVertical);
-  }
-}
 
 }  // namespace
 
@@ -44,21 +26,8 @@ void show_intro_screen(Console& console) {
   print_at(console, 7, 21, std::string(41, ' '));
 
   console.set_colors(14, 9);
-  print_at(console, 5, 21, repeat_glyph(41, kDoubleHorizontal));
-  print_glyph_at(console, 5, 20, kTopLeft);
-  print_glyph_at(console, 5, 62, kTopRight);
-  draw_frame_sides(console, 6, 7);
-  print_at(console, 8, 21, repeat_glyph(41, kDoubleHorizontal));
-  print_glyph_at(console, 8, 20, kBottomLeft);
-  print_glyph_at(console, 8, 62, kBottomRight);
-
-  print_at(console, 11, 21, repeat_glyph(41, kDoubleHorizontal));
-  print_glyph_at(console, 11, 20, kTopLeft);
-  print_glyph_at(console, 11, 62, kTopRight);
-  draw_frame_sides(console, 12, 18);
-  print_glyph_at(console, 19, 20, kBottomLeft);
-  print_glyph_at(console, 19, 62, kBottomRight);
-  print_at(console, 19, 21, repeat_glyph(41, kDoubleHorizontal));
+  draw_double_frame(console, 5, 8, 20, 62);
+  draw_double_frame(console, 11, 19, 20, 62);
 
   console.set_colors(0, 0);
   draw_counted_rows(console, 6.0f, 1.0f, 6.0f, 63, "  ");

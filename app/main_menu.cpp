@@ -21,15 +21,8 @@ constexpr std::array<MenuLine, 5> kMenuLines = {{
 
 void draw_title_frame(Console& console) {
   console.set_colors(14, 9);
-  print_at(console, 5, 28, repeat_glyph(25, 205));
-  print_at(console, 5, 27, repeat_glyph(1, 201));
-  print_at(console, 5, 53, repeat_glyph(1, 187));
-  print_at(console, 6, 27, repeat_glyph(1, 186));
-  print_at(console, 6, 53, repeat_glyph(1, 186));
+  draw_double_frame(console, 5, 7, 27, 53);
   print_at(console, 6, 28, "        MAIN MENU        ");
-  print_at(console, 7, 28, repeat_glyph(25, 205));
-  print_at(console, 7, 27, repeat_glyph(1, 200));
-  print_at(console, 7, 53, repeat_glyph(1, 188));
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ std::optional<std::string_view> check_cutoff(float cutoff_hz);
 
 // Prints `text` at the given cell and ends the line.
 void print_at(Console& console, int row, int column, std::string_view text);
+// A double-line frame in the current colours, its corners on rows `top` and
+// `bottom` in columns `left` and `right`.
+void draw_double_frame(Console& console, int top, int bottom, int left, int right);
 // The screens' drawing loops: `text` at `column` on one row per pass, the
 // passes counted with a single-precision counter from 1 that advances by two
 // per pass while it is not above `last_count`; `row_step` is added to the row
