@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "app/screens.h"
-#include "design/data_fault.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
 #include "platform/png_writer.h"
@@ -129,10 +128,7 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     } else {
       for (const std::string& row : frontend.rows()) out << row << '\n';
     }
-  } catch (const DataFault& fault) {
-    err << "zeld: " << fault.what() << '\n';
-    return 1;
-  } catch (const std::exception& failure) {
+  } catch (const std::exception& failure) {  // a DataFault among them
     err << "zeld: " << failure.what() << '\n';
     return 1;
   }

@@ -7,7 +7,6 @@
 
 #include "app/design_command.h"
 #include "app/main_loop.h"
-#include "design/data_fault.h"
 #include "platform/data_directory.h"
 #include "platform/terminal_frontend.h"
 #ifdef ZELD_HAVE_WINDOW
@@ -48,10 +47,7 @@ int run_interactive(bool window, const std::filesystem::path& data_directory) {
   } catch (const zeld::ProgramEnd& end) {
     status = end.status;
     message = end.message;
-  } catch (const zeld::DataFault& fault) {
-    status = 1;
-    message = fault.what();
-  } catch (const std::exception& failure) {
+  } catch (const std::exception& failure) {  // a DataFault among them
     status = 1;
     message = failure.what();
   }
