@@ -29,7 +29,7 @@ std::optional<PixelProtocol> choose_pixel_protocol(PictureRequest request,
 
 // The picture as the protocol's escape sequence, pixel for pixel, to be
 // written with the cursor at the top-left corner of the area it covers:
-// `columns` x `rows` cells of `cell_width` x `cell_height` pixels.
+// `columns` x `rows` cells, each an equal share of the picture's pixels.
 std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol, int columns,
                                  int rows);
 

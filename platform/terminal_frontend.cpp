@@ -50,11 +50,18 @@ ProgramEnd end_by_signal(int signal) {
                     "ended by " + (name ? "SIG" + std::string(name) : std::to_string(signal))};
 }
 
+// Ends the program on a signal among those that arrived that ends it; the
+// others are dropped.
+void end_on_ending_signal(SignalPipe& signals) {
+  for (int signal : signals.take()) {
+    if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
+  }
+}
+
 }  // namespace
 
 struct TerminalFrontend::Terminal {
   TerminalCapabilities capabilities;
-  ColourForm colours = ColourForm::Basic16;
   bool unicode = true;
   std::optional<PixelProtocol> pixels;
   SignalPipe signals{{SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}};
@@ -67,7 +74,6 @@ struct TerminalFrontend::Terminal {
   Terminal(TerminalCapabilities caps, ColourForm form, bool utf8,
            std::optional<PixelProtocol> protocol)
       : capabilities(std::move(caps)),
-        colours(form),
         unicode(utf8),
         pixels(protocol),
         decoder(utf8),
@@ -152,9 +158,7 @@ struct TerminalFrontend::Terminal {
     // A signal sent while stopped ends the program before the terminal is
     // taken again: the shell's `kill` of a stopped job continues it in the
     // background, where taking the terminal would stop it once more.
-    for (int signal : signals.take()) {
-      if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
-    }
+    end_on_ending_signal(signals);
     take_terminal();
   }
 
@@ -212,9 +216,7 @@ struct TerminalFrontend::Terminal {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangupWaitMilliseconds);
     for (;;) {
-      for (int signal : signals.take()) {
-        if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
-      }
+      end_on_ending_signal(signals);
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;

@@ -24,6 +24,14 @@ extern "C" void forward_signal(int signal) {
   errno = saved_errno;
 }
 
+struct sigaction forwarding_action() {
+  struct sigaction action {};
+  action.sa_handler = forward_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return action;
+}
+
 }  // namespace
 
 std::optional<TerminalSize> query_terminal_size(int fd) {
@@ -68,11 +76,8 @@ SignalPipe::SignalPipe(std::vector<int> signals) : signals_(std::move(signals)) 
   }
   signal_pipe_write = fds_[1];
   previous_.resize(signals_.size());
+  const struct sigaction action = forwarding_action();
   for (std::size_t i = 0; i < signals_.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = forward_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     ::sigaction(signals_[i], &action, &previous_[i]);
   }
 }
@@ -104,10 +109,7 @@ void SignalPipe::restore_default(int signal) {
 }
 
 void SignalPipe::reinstall(int signal) {
-  struct sigaction action {};
-  action.sa_handler = forward_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  const struct sigaction action = forwarding_action();
   ::sigaction(signal, &action, nullptr);
 }
 
