@@ -72,8 +72,9 @@ int cells(const std::string& text) {
 TEST(WholePassInATerminal, EveryOrderShowsItsReportAndReturnsToTheMenu) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   for (const Pass& pass : kPasses) {
-    TmuxSession session(zeld_binary().string(), 100, 32,
-                        {{"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}, {"ZELD_PICTURES", "cells"}});
+    TmuxSession session(
+        zeld_binary().string(), 100, 32,
+        {{"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}, {"ZELD_PICTURES", "cells"}});
     ASSERT_TRUE(session.wait_for("Press <ENTER> to continue.")) << pass.order;
     session.send_keys({"Enter"});
     ASSERT_TRUE(session.wait_for("Selection is"));

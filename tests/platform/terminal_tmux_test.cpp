@@ -37,6 +37,13 @@ class TerminalTmuxTest : public ::testing::Test {
     return std::make_unique<TmuxSession>(zeld_binary().string(), 100, 32, environment);
   }
 
+  // An interactive shell in a pane of the same size, its prompt "shell> ".
+  std::unique_ptr<TmuxSession> start_shell() {
+    return std::make_unique<TmuxSession>(
+        "bash --norc --noprofile -i", 100, 32,
+        std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  }
+
   static void expect_cell(const PaneCapture& screen, int row, int column, const char* symbol,
                           std::uint32_t foreground, std::uint32_t background) {
     EXPECT_EQ(screen.text(row, column, 1), symbol) << "row " << row << " column " << column;
@@ -159,9 +166,7 @@ TEST_F(TerminalTmuxTest, ClosingTheTerminalEndsAsAHangup) {
   char pattern[] = "/tmp/zeld-hangup-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::filesystem::path report = std::filesystem::path(pattern) / "stderr";
-  auto session = std::make_unique<TmuxSession>(
-      "bash --norc --noprofile -i", 100, 32,
-      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  auto session = start_shell();
   ASSERT_TRUE(session->wait_for("shell>"));
   session->send_text(zeld_binary().string() + " 2>" + report.string());
   session->send_keys({"Enter"});
@@ -227,9 +232,7 @@ TEST_F(TerminalTmuxTest, ADesignShowsItsSchematicWithTheLabelsInPlace) {
 }
 
 TEST_F(TerminalTmuxTest, CtrlZSuspendsAndFgBringsTheScreenBack) {
-  auto session = std::make_unique<TmuxSession>(
-      "bash --norc --noprofile -i", 100, 32,
-      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  auto session = start_shell();
   ASSERT_TRUE(session->wait_for("shell>"));
   session->send_text(zeld_binary().string());
   session->send_keys({"Enter"});
@@ -252,9 +255,7 @@ TEST_F(TerminalTmuxTest, CtrlZSuspendsAndFgBringsTheScreenBack) {
 // the background: the program must end there, not stop again on taking the
 // terminal back.
 TEST_F(TerminalTmuxTest, SigtermWhileSuspendedEndsTheProgram) {
-  auto session = std::make_unique<TmuxSession>(
-      "bash --norc --noprofile -i", 100, 32,
-      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+  auto session = start_shell();
   ASSERT_TRUE(session->wait_for("shell>"));
   session->send_text(zeld_binary().string());
   session->send_keys({"Enter"});
