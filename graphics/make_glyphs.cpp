@@ -30,7 +30,9 @@ Bitmap parse_glyph(const std::string& digits, char32_t code_point) {
   Bitmap rows{};
   const std::size_t per_row = digits.size() / 16;
   if (digits.size() != 32 && digits.size() != 64) {
-    throw std::runtime_error("glyph U+" + std::to_string(code_point) + " has " +
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+    throw std::runtime_error("glyph " + std::string(name) + " has " +
                              std::to_string(digits.size()) + " hex digits");
   }
   for (std::size_t row = 0; row < 16; ++row) {
