@@ -208,15 +208,12 @@ class StrokeAnalysis {
     for (const Group* stub : stubs) erase(*stub);
   }
 
-  // A few dot rows of a curve that reach over the top or bottom edge from a
+  // A few pixel rows of a curve that reach over the top or bottom edge from a
   // larger part in the neighbouring cell are left to that cell: a zigzag
-  // then shows whole in one row of cells instead of leaving stray dots above it.
+  // then shows whole in one row of cells instead of leaving stray dots above
+  // it, and a wire that only the rim of a ring beside it touches stays a line.
   void drop_overhangs() {
-    for (const Group& group : connected_groups()) {
-      if (std::any_of(group.begin(), group.end(),
-                      [this](const Offset& p) { return !other(p.dx, p.dy); })) {
-        continue;
-      }
+    for (const Group& group : connected_groups(true)) {
       const auto [low, high] = vertical_extent(group);
       const int height = high - low + 1;
       if (height > kOverhang) continue;
@@ -251,30 +248,141 @@ class StrokeAnalysis {
   }
 
   // A dot for each 4x4 block holding a stroke pixel. Where a wire crosses
-  // the cell, the dot rows are taken around it instead, so that the wire
-  // lands on a middle dot row in line with the wire drawn in the cells beside.
+  // the cell, or a small symbol on a wire (a zigzag, a ring) lies in it, the
+  // blocks are taken around the wire's pixel row instead: the wire and the
+  // symbol's half above it fall on the upper middle dot row and above, its
+  // half below on the lower middle one and below, so that the symbol sits
+  // around the height where the line characters beside draw the wire. Stroke pixels beyond the
+  // blocks at the edges join the edge rows, and the tips of the symbol that reach a few pixel rows
+  // into the cell above or below (and are left out there) are taken in. Parallel bars without
+  // curves (a ground symbol) keep the plain blocks, one bar to a dot row.
   unsigned braille_dots() const {
-    const int wire = wire_row();
+    int wire = -1;
+    if (has_other_strokes()) {
+      wire = wire_row();
+      if (wire < 0) wire = symbol_wire_row();
+    }
     unsigned dots = 0;
+    auto add = [&dots, wire](int dx, int dy) { dots |= 1u << (dot_row(dy, wire) * 2 + dx / 4); };
     for (int dy = 0; dy < kCellHeight; ++dy) {
       for (int dx = 0; dx < kCellWidth; ++dx) {
-        if (mask_[dy][dx]) dots |= 1u << (dot_row(dy, wire) * 2 + dx / 4);
+        if (mask_[dy][dx]) add(dx, dy);
       }
+    }
+    if (wire < 0) return dots;
+    for (const int direction : {-1, +1}) {
+      const int edge = direction < 0 ? 0 : kCellHeight - 1;
+      for (int dx = 0; dx < kCellWidth; ++dx) {
+        if (mask_[edge][dx] && continues_at(cell_.x(dx), cell_.y(edge) + direction)) {
+          dots |= 1u << ((direction < 0 ? 0 : 3) * 2 + dx / 4);
+        }
+      }
+      for (const Offset& p : overhang(direction)) add(p.dx, p.dy);
     }
     return dots;
   }
 
  private:
-  static constexpr int kOverhang = 3;  // pixel rows
+  static constexpr int kOverhang = 3;       // pixel rows
+  static constexpr int kSymbolHeight = 12;  // pixel rows of the tallest symbol on a wire
 
-  // The dot row of pixel row `dy`; `wire` is the row of a crossing wire or -1.
+  // The dot row of pixel row `dy` (below 0 or past the cell for pixels taken
+  // in from the cells beside); `wire` is the pixel row of a wire or -1.
   static int dot_row(int dy, int wire) {
-    if (wire < 0) return dy / 4;
-    const int wire_dot = wire < kCellHeight / 2 ? 1 : 2;
-    if (dy == wire) return wire_dot;
-    if (dy < wire) return dy * wire_dot / wire;
-    const int below = kCellHeight - 1 - wire;
-    return wire_dot + 1 + (dy - wire - 1) * (3 - wire_dot) / below;
+    if (wire < 0) return std::clamp(dy / 4, 0, 3);
+    return std::clamp(2 + (dy - wire - 1 + 4 * kCellHeight) / 4 - kCellHeight, 0, 3);
+  }
+
+  // Whether the absolute pixel is a stroke pixel on no straight run.
+  bool curve_at(int x, int y) const {
+    return continues_at(x, y) && cell_.runs().horizontal(x, y) < kStraightRun &&
+           cell_.runs().vertical(x, y) < kStraightRun;
+  }
+
+  // The pixel row of the wire that the small symbol in this cell lies on: of
+  // the curve pixels touching the cell's own ones (the whole zigzag or
+  // ring), the row where most of them meet straight horizontal strokes; -1
+  // when there is none, it lies outside the cell, or the curve is too tall
+  // for a symbol on a wire (the sloped edges of a triangle).
+  int symbol_wire_row() const {
+    const int left = cell_.x(0) - 8 * kCellWidth;
+    const int top = cell_.y(0) - kCellHeight;
+    const int width = 17 * kCellWidth;
+    const int height = 3 * kCellHeight;
+    std::vector<bool> seen(static_cast<std::size_t>(width * height), false);
+    std::vector<Offset> curve;  // absolute pixels
+    auto visit = [&](int x, int y) {
+      if (x < left || x >= left + width || y < top || y >= top + height) return;
+      const auto index = static_cast<std::size_t>((y - top) * width + (x - left));
+      if (seen[index] || !curve_at(x, y)) return;
+      seen[index] = true;
+      curve.push_back({x, y});
+    };
+    for (int dy = 0; dy < kCellHeight; ++dy) {
+      for (int dx = 0; dx < kCellWidth; ++dx) {
+        if (other(dx, dy)) visit(cell_.x(dx), cell_.y(dy));
+      }
+    }
+    std::array<int, 3 * kCellHeight> meetings{};
+    int low = kCanvasHeight;
+    int high = -1;
+    for (std::size_t next = 0; next < curve.size(); ++next) {
+      const Offset p = curve[next];
+      low = std::min(low, p.dy);
+      high = std::max(high, p.dy);
+      for (int ny = p.dy - 1; ny <= p.dy + 1; ++ny) {
+        for (int nx = p.dx - 1; nx <= p.dx + 1; ++nx) {
+          visit(nx, ny);
+          if (ny >= top && ny < top + height && continues_at(nx, ny) &&
+              cell_.runs().horizontal(nx, ny) >= kStraightRun) {
+            ++meetings[static_cast<std::size_t>(ny - top)];
+          }
+        }
+      }
+    }
+    if (high - low + 1 > kSymbolHeight) return -1;
+    const auto most = std::max_element(meetings.begin(), meetings.end());
+    if (*most == 0) return -1;
+    const int wire = static_cast<int>(most - meetings.begin()) - kCellHeight;
+    return wire >= 0 && wire < kCellHeight ? wire : -1;
+  }
+
+  // The tips of a curve in this cell that reach a few pixel rows into the
+  // cell above (direction -1) or below (+1) and no further, as offsets from
+  // this cell; none when the strokes there go on or the cell is printed.
+  std::vector<Offset> overhang(int direction) const {
+    const int edge_dy = direction < 0 ? 0 : kCellHeight - 1;
+    const int left = cell_.x(0);
+    const int edge_y = cell_.y(edge_dy);
+    std::vector<Offset> found;  // absolute pixels
+    std::array<bool, kOverhang * kCellWidth> seen{};
+    bool goes_on = false;
+    auto visit = [&](int x, int y) {
+      if (x < left || x >= left + kCellWidth || !continues_at(x, y)) return;
+      const int depth = (y - edge_y) * direction;  // 1 for the first row beyond the edge
+      if (depth < 1) return;
+      if (depth > kOverhang || !curve_at(x, y)) {
+        goes_on = true;
+        return;
+      }
+      const auto index = static_cast<std::size_t>((depth - 1) * kCellWidth + (x - left));
+      if (seen[index]) return;
+      seen[index] = true;
+      found.push_back({x, y});
+    };
+    for (int dx = 0; dx < kCellWidth; ++dx) {
+      if (!mask_[edge_dy][dx]) continue;
+      for (int nx = dx - 1; nx <= dx + 1; ++nx) visit(left + nx, edge_y + direction);
+    }
+    for (std::size_t next = 0; next < found.size() && !goes_on; ++next) {
+      const Offset p = found[next];
+      for (int ny = p.dy - 1; ny <= p.dy + 1; ++ny) {
+        for (int nx = p.dx - 1; nx <= p.dx + 1; ++nx) visit(nx, ny);
+      }
+    }
+    if (goes_on) return {};
+    for (Offset& p : found) p = {p.dx - left, p.dy - cell_.y(0)};
+    return found;
   }
 
   // The pixel row of a straight horizontal stroke that leaves the cell at
@@ -292,12 +400,17 @@ class StrokeAnalysis {
     return one_side;
   }
 
-  std::vector<Group> connected_groups() const {
+  // Groups of touching stroke pixels; `curves_only`: of the pixels on no
+  // straight run.
+  std::vector<Group> connected_groups(bool curves_only = false) const {
+    auto member = [this, curves_only](int dx, int dy) {
+      return curves_only ? other(dx, dy) : mask_[dy][dx];
+    };
     std::array<std::array<bool, kCellWidth>, kCellHeight> seen{};
     std::vector<Group> groups;
     for (int dy = 0; dy < kCellHeight; ++dy) {
       for (int dx = 0; dx < kCellWidth; ++dx) {
-        if (!mask_[dy][dx] || seen[dy][dx]) continue;
+        if (!member(dx, dy) || seen[dy][dx]) continue;
         Group group{{dx, dy}};
         seen[dy][dx] = true;
         for (std::size_t next = 0; next < group.size(); ++next) {
@@ -305,7 +418,7 @@ class StrokeAnalysis {
           for (int ny = p.dy - 1; ny <= p.dy + 1; ++ny) {
             for (int nx = p.dx - 1; nx <= p.dx + 1; ++nx) {
               if (nx < 0 || ny < 0 || nx >= kCellWidth || ny >= kCellHeight) continue;
-              if (!mask_[ny][nx] || seen[ny][nx]) continue;
+              if (!member(nx, ny) || seen[ny][nx]) continue;
               seen[ny][nx] = true;
               group.push_back({nx, ny});
             }
@@ -486,6 +599,8 @@ DrawnCell drawn_cell(const RunLengths& runs, int row, int column, bool force_dot
 
   DrawnCell result;
   StrokeAnalysis strokes(cell, stroke);
+  strokes.drop_overhangs();
+  if (strokes.empty()) return DrawnCell{PictureCell{U' ', ' ', background, background}};
   if (!strokes.has_other_strokes()) {
     result.horizontal_lines = strokes.horizontal_lines().count;
     result.many_parallel = result.horizontal_lines > 2 || strokes.vertical_lines().count > 2;
@@ -500,9 +615,6 @@ DrawnCell drawn_cell(const RunLengths& runs, int row, int column, bool force_dot
                                    line_ascii(arms, double_horizontal), foreground, background};
       return result;
     }
-  } else {
-    strokes.drop_overhangs();
-    if (strokes.empty()) return DrawnCell{PictureCell{U' ', ' ', background, background}};
   }
   const unsigned dots = strokes.braille_dots();
   result.picture = PictureCell{braille_symbol(dots), braille_ascii(dots), foreground, background};

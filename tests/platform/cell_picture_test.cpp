@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "console/console.h"
 #include "report/schematic.h"
 #include "scripted_frontend.h"
@@ -31,6 +35,12 @@ class CellPictureTest : public ::testing::Test {
     return text;
   }
   static bool is_braille(char32_t symbol) { return symbol >= 0x2800 && symbol <= 0x28FF; }
+  static std::vector<std::string> split_moves(const std::string& moves) {
+    std::vector<std::string> result;
+    std::istringstream stream(moves);
+    for (std::string move; stream >> move;) result.push_back(move);
+    return result;
+  }
 
   GraphicsCanvas canvas;
   std::vector<PictureCell> cells;
@@ -105,6 +115,55 @@ TEST_F(CellPictureTest, AZigzagShowsInTheRowOfItsWireWithoutStrayDotsAbove) {
   for (int column = 6; column <= 12; ++column) {
     EXPECT_TRUE(is_braille(cell(8, column).symbol)) << column;
   }
+}
+
+// Dots of a braille cell in dot row 0..3: bits of both columns.
+constexpr unsigned dot_row_bits(int row) {
+  constexpr unsigned kRows[] = {0x09, 0x12, 0x24, 0xC0};
+  return kRows[row];
+}
+
+TEST_F(CellPictureTest, AZigzagSitsAroundItsWireWithItsPeaksAboveAndTroughsBelow) {
+  // The two resistor sizes of the schematics on a wire three pixels below
+  // the top of row 8; the larger one's peaks reach two pixels into row 7.
+  struct Zigzag {
+    const char* moves;
+    int peak_row;    // dot row of the peaks, taken in from row 7 for the larger one
+    int trough_row;  // dot row of the troughs
+  };
+  for (const Zigzag& zigzag : {Zigzag{"R20 E3 F6 E6 F6 E6 F6 E3 R20", 1, 2},
+                               Zigzag{"R20 E5 F10 E10 F10 E10 F10 E5 R20", 0, 3}}) {
+    canvas.flood_fill(0, 0, 1, 1);
+    canvas.plot(20, 115);
+    for (const std::string& move : split_moves(zigzag.moves)) canvas.move_pen(move);
+    unsigned all = 0;
+    for (int column = 6; column <= 10; ++column) {
+      const char32_t symbol = cell(8, column).symbol;
+      ASSERT_TRUE(is_braille(symbol)) << zigzag.moves << " column " << column;
+      const unsigned dots = static_cast<unsigned>(symbol - 0x2800);
+      // Every cell shows a part above the wire and a part below it.
+      EXPECT_NE(dots & (dot_row_bits(0) | dot_row_bits(1)), 0u) << zigzag.moves << column;
+      EXPECT_NE(dots & (dot_row_bits(2) | dot_row_bits(3)), 0u) << zigzag.moves << column;
+      all |= dots;
+    }
+    unsigned within = 0;
+    for (int row = zigzag.peak_row; row <= zigzag.trough_row; ++row) within |= dot_row_bits(row);
+    EXPECT_EQ(all & ~within, 0u) << zigzag.moves << std::hex << " dots " << all;
+    EXPECT_NE(all & dot_row_bits(zigzag.peak_row), 0u) << zigzag.moves;
+    EXPECT_NE(all & dot_row_bits(zigzag.trough_row), 0u) << zigzag.moves;
+    EXPECT_EQ(symbols(7, 5, 11), U"       ") << zigzag.moves;
+    EXPECT_EQ(symbols(8, 4, 5), U"──") << zigzag.moves;
+  }
+}
+
+TEST_F(CellPictureTest, AWireThatOnlyTheRimOfARingTouchesStaysALine) {
+  // A junction ring on a wire at the bottom of row 8, a wire down from it:
+  // the ring's lowest pixels poke into row 9.
+  canvas.draw_line(0, 126, 300, 126);
+  canvas.draw_circle(200, 126, 2.0f);
+  canvas.draw_line(200, 126, 200, 200);
+  EXPECT_EQ(symbols(9, 25, 27), U" │ ");
+  EXPECT_TRUE(is_braille(cell(8, 26).symbol));
 }
 
 TEST_F(CellPictureTest, APrintedCellShowsItsCharacterOnBlack) {
