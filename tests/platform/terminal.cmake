@@ -11,7 +11,7 @@ zeld_add_test(terminal_tests
 # use it too.
 add_library(zeld_tmux_session STATIC ${CMAKE_CURRENT_LIST_DIR}/tmux_session.cpp)
 target_include_directories(zeld_tmux_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(zeld_tmux_session PRIVATE zeld_settings)
+target_link_libraries(zeld_tmux_session PRIVATE zeld_console zeld_settings)
 
 zeld_add_test(terminal_tmux_tests
               SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_test.cpp

@@ -38,10 +38,16 @@ class TerminalTmuxTest : public ::testing::Test {
   }
 
   // An interactive shell in a pane of the same size, its prompt "shell> ".
-  std::unique_ptr<TmuxSession> start_shell() {
-    return std::make_unique<TmuxSession>(
+  // An interactive shell in a pane that runs `command_line` at its prompt;
+  // nothing when the prompt does not show.
+  std::unique_ptr<TmuxSession> run_in_shell(const std::string& command_line) {
+    auto session = std::make_unique<TmuxSession>(
         "bash --norc --noprofile -i", 100, 32,
         std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"PS1", "shell> "}});
+    if (!session->wait_for("shell>")) return nullptr;
+    session->send_text(command_line);
+    session->send_keys({"Enter"});
+    return session;
   }
 
   static void expect_cell(const PaneCapture& screen, int row, int column, const char* symbol,
@@ -166,10 +172,8 @@ TEST_F(TerminalTmuxTest, ClosingTheTerminalEndsAsAHangup) {
   char pattern[] = "/tmp/zeld-hangup-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::filesystem::path report = std::filesystem::path(pattern) / "stderr";
-  auto session = start_shell();
-  ASSERT_TRUE(session->wait_for("shell>"));
-  session->send_text(zeld_binary().string() + " 2>" + report.string());
-  session->send_keys({"Enter"});
+  auto session = run_in_shell(zeld_binary().string() + " 2>" + report.string());
+  ASSERT_TRUE(session) << "no shell prompt";
   ASSERT_TRUE(session->wait_for(kIntroPrompt));
   session->close_terminal();
   std::string message;
@@ -232,10 +236,8 @@ TEST_F(TerminalTmuxTest, ADesignShowsItsSchematicWithTheLabelsInPlace) {
 }
 
 TEST_F(TerminalTmuxTest, CtrlZSuspendsAndFgBringsTheScreenBack) {
-  auto session = start_shell();
-  ASSERT_TRUE(session->wait_for("shell>"));
-  session->send_text(zeld_binary().string());
-  session->send_keys({"Enter"});
+  auto session = run_in_shell(zeld_binary().string());
+  ASSERT_TRUE(session) << "no shell prompt";
   ASSERT_TRUE(session->wait_for(kIntroPrompt));
   session->send_keys({"C-z"});
   const auto stopped = session->wait_for("Stopped");
@@ -255,10 +257,8 @@ TEST_F(TerminalTmuxTest, CtrlZSuspendsAndFgBringsTheScreenBack) {
 // the background: the program must end there, not stop again on taking the
 // terminal back.
 TEST_F(TerminalTmuxTest, SigtermWhileSuspendedEndsTheProgram) {
-  auto session = start_shell();
-  ASSERT_TRUE(session->wait_for("shell>"));
-  session->send_text(zeld_binary().string());
-  session->send_keys({"Enter"});
+  auto session = run_in_shell(zeld_binary().string());
+  ASSERT_TRUE(session) << "no shell prompt";
   ASSERT_TRUE(session->wait_for(kIntroPrompt));
   session->send_keys({"C-z"});
   ASSERT_TRUE(session->wait_for("Stopped")) << "the program did not stop";

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/codepage.h"
+
 namespace zeld::testing {
 namespace {
 
@@ -59,24 +61,6 @@ std::string shell_quoted(const std::string& text) {
     }
   }
   return quoted + "'";
-}
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 // One SGR sequence's parameters applied to the current colours.
@@ -168,7 +152,7 @@ std::string PaneCapture::text(int row, int column, int length) const {
   for (int i = 0; i < length; ++i) {
     const auto& cells = rows.at(row - 1);
     const std::size_t at = static_cast<std::size_t>(column - 1 + i);
-    append_utf8(out, at < cells.size() ? cells[at].symbol : U' ');
+    out += to_utf8(at < cells.size() ? cells[at].symbol : U' ');
   }
   return out;
 }
