@@ -8,7 +8,7 @@
 #include "app/screens.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
-#include "platform/png_writer.h"
+#include "image/png_writer.h"
 #include "report/schematic.h"
 #include "report/value_report.h"
 

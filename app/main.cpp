@@ -7,10 +7,10 @@
 
 #include "app/design_command.h"
 #include "app/main_loop.h"
-#include "platform/data_directory.h"
-#include "platform/terminal_frontend.h"
+#include "files/data_directory.h"
+#include "terminal/terminal_frontend.h"
 #ifdef ZELD_HAVE_WINDOW
-#include "platform/window_frontend.h"
+#include "window/window_frontend.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "design/design_equations.h"
-#include "platform/data_directory.h"
+#include "files/data_directory.h"
 
 namespace {
 

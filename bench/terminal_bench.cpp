@@ -9,8 +9,8 @@
 
 #include "app/screens.h"
 #include "console/console.h"
-#include "platform/terminal_frame.h"
-#include "platform/terminal_writer.h"
+#include "terminal/terminal_frame.h"
+#include "terminal/terminal_writer.h"
 #include "report/schematic.h"
 
 namespace {

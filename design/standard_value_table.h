@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "platform/record_file.h"
+#include "files/record_file.h"
 
 namespace zeld {
 

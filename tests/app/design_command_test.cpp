@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/png_writer.h"
+#include "image/png_writer.h"
 
 namespace zeld {
 namespace {

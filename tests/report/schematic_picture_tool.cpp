@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/png_writer.h"
+#include "image/png_writer.h"
 #include "report/schematic.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "graphics/glyphs.h"
 #include "graphics/palette.h"
-#include "platform/png_writer.h"
+#include "image/png_writer.h"
 #include "report/schematic_steps.h"
 #include "scripted_frontend.h"
 

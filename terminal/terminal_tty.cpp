@@ -1,0 +1,116 @@
+#include "terminal/terminal_tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+namespace zeld {
+namespace {
+
+// The write end of the pipe of the one SignalPipe there is.
+volatile sig_atomic_t signal_pipe_write = -1;
+
+extern "C" void forward_signal(int signal) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal);
+  if (signal_pipe_write >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(signal_pipe_write, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+struct sigaction forwarding_action() {
+  struct sigaction action {};
+  action.sa_handler = forward_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return action;
+}
+
+}  // namespace
+
+std::optional<TerminalSize> query_terminal_size(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  return TerminalSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd, POLLOUT, 0};
+      ::poll(&wait, 1, 1000);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+termios raw_mode(const termios& original) {
+  termios raw = original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+SignalPipe::SignalPipe(std::vector<int> signals) : signals_(std::move(signals)) {
+  if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot create a pipe for signals");
+  }
+  signal_pipe_write = fds_[1];
+  previous_.resize(signals_.size());
+  const struct sigaction action = forwarding_action();
+  for (std::size_t i = 0; i < signals_.size(); ++i) {
+    ::sigaction(signals_[i], &action, &previous_[i]);
+  }
+}
+
+SignalPipe::~SignalPipe() {
+  for (std::size_t i = 0; i < signals_.size(); ++i)
+    ::sigaction(signals_[i], &previous_[i], nullptr);
+  signal_pipe_write = -1;
+  ::close(fds_[0]);
+  ::close(fds_[1]);
+}
+
+std::vector<int> SignalPipe::take() {
+  std::vector<int> arrived;
+  unsigned char bytes[64];
+  for (;;) {
+    const ssize_t count = ::read(fds_[0], bytes, sizeof bytes);
+    if (count <= 0) break;
+    arrived.insert(arrived.end(), bytes, bytes + count);
+  }
+  return arrived;
+}
+
+void SignalPipe::restore_default(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+void SignalPipe::reinstall(int signal) {
+  const struct sigaction action = forwarding_action();
+  ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace zeld
