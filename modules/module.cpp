@@ -1,0 +1,53 @@
+#include "modules/module.h"
+
+#include <dlfcn.h>
+
+#include <system_error>
+
+namespace zeld {
+
+std::filesystem::path module_directory() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !executable.is_absolute()) {
+    return std::filesystem::path(ZELD_INSTALLED_MODULE_DIR).lexically_normal();
+  }
+  return (executable.parent_path() / ".." / "lib" / "zeld").lexically_normal();
+}
+
+Module Module::open(std::string_view name) {
+  const std::string path = (module_directory() / ("zeld-" + std::string(name) + ".so")).string();
+  // RTLD_LOCAL keeps the module's symbols its own: the copies of the core it
+  // carries never stand in for the program's.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = ::dlerror();
+    throw ModuleMissing("cannot load " + path + ": " + (reason ? reason : "unknown reason"));
+  }
+  return Module(handle, path);
+}
+
+Module::Module(Module&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)) {}
+
+Module& Module::operator=(Module&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) ::dlclose(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+Module::~Module() {
+  if (handle_ != nullptr) ::dlclose(handle_);
+}
+
+void* Module::entry(const char* symbol) const {
+  ::dlerror();
+  void* address = ::dlsym(handle_, symbol);
+  if (address == nullptr) throw ModuleMissing(path_ + " has no entry point " + symbol);
+  return address;
+}
+
+}  // namespace zeld

@@ -1,0 +1,51 @@
+// The program's optional parts (the terminal, the window, PNG and plot files)
+// live in modules of their own, opened only when a command needs them, so that
+// a start that needs none of them loads none of their libraries.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace zeld {
+
+// <directory of the running executable>/../lib/zeld, where the build and the
+// installation put the modules.
+std::filesystem::path module_directory();
+
+// One opened module; closed when the last copy goes.
+class Module {
+ public:
+  // Opens `<module_directory()>/zeld-<name>.so`. Throws ModuleMissing, naming
+  // the file and the loader's reason, when it cannot be opened.
+  static Module open(std::string_view name);
+
+  Module(Module&& other) noexcept;
+  Module& operator=(Module&& other) noexcept;
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+  ~Module();
+
+  // The address of the entry point `symbol`; throws ModuleMissing when the
+  // module has none.
+  void* entry(const char* symbol) const;
+
+  // The entry point as a function pointer of the given type.
+  template <typename Function>
+  Function* function(const char* symbol) const {
+    return reinterpret_cast<Function*>(entry(symbol));
+  }
+
+ private:
+  explicit Module(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  void* handle_ = nullptr;
+  std::string path_;
+};
+
+struct ModuleMissing : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace zeld
