@@ -4,8 +4,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
