@@ -7,10 +7,11 @@ ZELD_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libncurses-dev libchafa-dev unifont libpng-dev
   libcli11-dev nlohmann-json3-dev libsdl2-dev
+  libplplot-dev plplot-driver-cairo
 )
 ZELD_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  tmux xvfb xdotool libx11-dev
+  tmux xvfb xdotool libx11-dev libexpat1-dev
 )
 
 # Installs those of the given packages that are missing, through sudo when

@@ -1,0 +1,411 @@
+#include "plot/character_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace zeld {
+namespace {
+
+constexpr std::uint8_t kBackground = 0;
+constexpr std::uint8_t kAxisColour = 7;
+constexpr std::uint8_t kGridColour = 8;
+constexpr int kNoPaint = -1;
+constexpr int kBandPaint = 0;  // curves paint 1, 2, ... in their order
+
+// The characters of one form of the plot.
+struct PlotSymbols {
+  int dots_per_cell;  // vertical resolution
+  char32_t axis, axis_tick, corner, base, base_tick, arrow;
+  char32_t grid_vertical, grid_horizontal, grid_cross;
+  char32_t level, marker, marker_on_level;
+  char32_t band;               // a band dot, one to a cell
+  std::u32string curve_marks;  // a curve's dot, one to a cell
+};
+
+const PlotSymbols kUnicodeSymbols = {2,    U'│', U'┤', U'└', U'─', U'┬', U'▲', U'┊',
+                                     U'┈', U'┼', U'╌', U'│', U'┼', U'█', U"█"};
+const PlotSymbols kAsciiSymbols = {1,    U'|', U'+', U'+', U'-', U'+', U'^',    U'.',
+                                   U'.', U'+', U'-', U'|', U'+', U':', U"*o#x@"};
+
+std::u32string decode_utf8(const std::string& text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      ch = ch << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out.push_back(lead >= 0x80 && length == 1 ? U'?' : ch);
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+std::u32string ascii_only(std::u32string text) {
+  for (char32_t& ch : text) {
+    if (ch >= 0x80) ch = U'?';
+  }
+  return text;
+}
+
+std::u32string from_ascii(const std::string& text) {
+  return std::u32string(text.begin(), text.end());
+}
+
+std::string decibels(double db) {
+  if (db == 0) db = 0;  // no "-0" on the axis
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", db);
+  return text;
+}
+
+struct LegendEntry {
+  std::u32string sample;
+  std::uint8_t colour;
+  std::u32string text;
+};
+
+std::vector<LegendEntry> legend_entries(const ResponsePlot& plot, const PlotSymbols& symbols,
+                                        bool unicode) {
+  std::vector<LegendEntry> entries;
+  auto name = [&](const std::string& text) {
+    return unicode ? decode_utf8(text) : ascii_only(decode_utf8(text));
+  };
+  for (std::size_t i = 0; i < plot.curves.size(); ++i) {
+    const char32_t mark = symbols.curve_marks[i % symbols.curve_marks.size()];
+    entries.push_back({std::u32string(2, mark), static_cast<std::uint8_t>(plot.curves[i].colour),
+                       name(plot.curves[i].name)});
+  }
+  if (plot.band) {
+    entries.push_back({std::u32string(2, symbols.band),
+                       static_cast<std::uint8_t>(plot.band->colour), name(plot.band->name)});
+  }
+  const std::string level = decibels(plot.level_db) + " dB";
+  entries.push_back({std::u32string(2, symbols.level), static_cast<std::uint8_t>(plot.level_colour),
+                     from_ascii(level)});
+  if (plot.cutoff_hz) {
+    entries.push_back({std::u32string(1, symbols.marker),
+                       static_cast<std::uint8_t>(plot.marker_colour),
+                       from_ascii(level + " at " + frequency_label(*plot.cutoff_hz))});
+  }
+  return entries;
+}
+
+// The legend's entries, placed on as many lines as the width needs.
+struct PlacedEntry {
+  int line;
+  int column;
+  const LegendEntry* entry;
+};
+
+constexpr int kLegendGap = 3;
+
+std::vector<PlacedEntry> place_legend(const std::vector<LegendEntry>& entries, int width) {
+  std::vector<PlacedEntry> placed;
+  int line = 0;
+  int column = 0;
+  for (const auto& entry : entries) {
+    const int length = static_cast<int>(entry.sample.size() + 1 + entry.text.size());
+    if (column > 0 && column + length > width) {
+      ++line;
+      column = 0;
+    }
+    placed.push_back({line, column, &entry});
+    column += length + kLegendGap;
+  }
+  return placed;
+}
+
+// Where the plot area lies and how values map onto it.
+struct Layout {
+  int left = 0;     // the first column of the plot area; the axis is just before it
+  int columns = 0;  // the plot area's width
+  int rows = 0;     // the plot area's height
+  int dots = 0;     // rows * dots per cell
+  DecibelScale scale;
+  double log_low = 0;
+  double log_high = 0;
+
+  double frequency_at(int column) const {
+    return std::pow(10.0, log_low + (log_high - log_low) * column / (columns - 1));
+  }
+  // -1 when the frequency is off the axis.
+  int column_of(double hz) const {
+    const double x = (std::log10(hz) - log_low) / (log_high - log_low) * (columns - 1);
+    const long column = std::lround(x);
+    return column < 0 || column >= columns ? -1 : static_cast<int>(column);
+  }
+  // The dot a magnitude falls on, from 0 at the top; -1 or `dots` beyond
+  // the scale.
+  int dot_of(double db) const {
+    const double y =
+        (scale.top_db - db) / (scale.top_db - scale.bottom_db) * static_cast<double>(dots - 1);
+    return static_cast<int>(std::lround(std::clamp(y, -1.0, static_cast<double>(dots))));
+  }
+  int row_of(double db, int dots_per_cell) const { return dot_of(db) / dots_per_cell; }
+};
+
+// Which painter (band or curve) owns each dot of the plot area.
+class DotGrid {
+ public:
+  DotGrid(int columns, int dots) : dots_(dots), owners_(columns * dots, kNoPaint) {}
+  // Paints the dots from `a` to `b` (either order) of a column, kept within
+  // the plot area.
+  void paint(int column, int a, int b, int owner) {
+    const int from = std::max(std::min(a, b), 0);
+    const int to = std::min(std::max(a, b), dots_ - 1);
+    for (int dot = from; dot <= to; ++dot) owners_[column * dots_ + dot] = owner;
+  }
+  int owner(int column, int dot) const { return owners_[column * dots_ + dot]; }
+
+ private:
+  int dots_;
+  std::vector<int> owners_;
+};
+
+void paint_band(const ResponsePlot& plot, const Layout& layout, DotGrid& grid) {
+  for (int column = 0; column < layout.columns; ++column) {
+    const double hz = layout.frequency_at(column);
+    const auto low = value_at(plot.frequencies_hz, plot.band->low_db, hz);
+    const auto high = value_at(plot.frequencies_hz, plot.band->high_db, hz);
+    if (low && high) grid.paint(column, layout.dot_of(*high), layout.dot_of(*low), kBandPaint);
+  }
+}
+
+// A curve as a line: each column paints its own dot and those that join it
+// to the previous column's.
+void paint_curve(const ResponsePlot& plot, const ResponseCurve& curve, int owner,
+                 const Layout& layout, DotGrid& grid) {
+  int previous = kNoPaint;
+  bool has_previous = false;
+  for (int column = 0; column < layout.columns; ++column) {
+    const auto db = value_at(plot.frequencies_hz, curve.magnitude_db, layout.frequency_at(column));
+    if (!db) {
+      has_previous = false;
+      continue;
+    }
+    const int dot = layout.dot_of(*db);
+    int from = dot;
+    if (has_previous && previous < dot) from = previous + 1;
+    if (has_previous && previous > dot) from = previous - 1;
+    // A stretch wholly beyond the scale stays undrawn.
+    if (!((from < 0 && dot < 0) || (from >= layout.dots && dot >= layout.dots))) {
+      grid.paint(column, from, dot, owner);
+    }
+    previous = dot;
+    has_previous = true;
+  }
+}
+
+class Renderer {
+ public:
+  Renderer(const ResponsePlot& plot, int width, int height, PlotGlyphs glyphs)
+      : plot_(plot),
+        symbols_(glyphs == PlotGlyphs::Unicode ? kUnicodeSymbols : kAsciiSymbols),
+        unicode_(glyphs == PlotGlyphs::Unicode) {
+    out_.width = width;
+    out_.height = height;
+    out_.cells.assign(static_cast<std::size_t>(width * height), PlotCell{});
+  }
+
+  CharacterPlot render() {
+    const auto entries = legend_entries(plot_, symbols_, unicode_);
+    const auto legend = place_legend(entries, out_.width);
+    const int legend_lines = legend.empty() ? 0 : legend.back().line + 1;
+    lay_out(legend_lines);
+    draw_plot_area();
+    draw_axes();
+    draw_legend(legend, out_.height - legend_lines);
+    return std::move(out_);
+  }
+
+ private:
+  void lay_out(int legend_lines) {
+    // Below the plot area: the axis line, its labels and the legend.
+    layout_.rows = out_.height - 2 - legend_lines;
+    if (layout_.rows < 3) throw PlotError("the plot is too small for its legend");
+    layout_.dots = layout_.rows * symbols_.dots_per_cell;
+    layout_.scale = decibel_scale(plot_, layout_.rows / 2 + 1);
+    int label_width = 0;
+    for (double tick : layout_.scale.ticks()) {
+      label_width = std::max(label_width, static_cast<int>(decibels(tick).size()));
+    }
+    layout_.left = label_width + 1;
+    layout_.columns = out_.width - layout_.left;
+    layout_.log_low = std::log10(plot_.low_hz);
+    layout_.log_high = std::log10(plot_.high_hz);
+  }
+
+  void put(int row, int column, char32_t glyph, std::uint8_t foreground,
+           std::uint8_t background = kBackground) {
+    if (row < 0 || row >= out_.height || column < 0 || column >= out_.width) return;
+    out_.at(row, column) = PlotCell{glyph, foreground, background};
+  }
+
+  void put_text(int row, int column, const std::u32string& text, std::uint8_t colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      put(row, column + static_cast<int>(i), text[i], colour);
+    }
+  }
+
+  std::uint8_t painter_colour(int owner) const {
+    if (owner == kBandPaint) return static_cast<std::uint8_t>(plot_.band->colour);
+    return static_cast<std::uint8_t>(plot_.curves[owner - 1].colour);
+  }
+
+  char32_t painter_mark(int owner) const {
+    if (owner == kBandPaint) return symbols_.band;
+    return symbols_.curve_marks[(owner - 1) % symbols_.curve_marks.size()];
+  }
+
+  std::vector<bool> grid_columns() const {
+    std::vector<bool> marked(layout_.columns, false);
+    for (double hz : decade_ticks(plot_.low_hz, plot_.high_hz)) {
+      const int column = layout_.column_of(hz);
+      if (column >= 0) marked[column] = true;
+    }
+    return marked;
+  }
+
+  std::vector<bool> grid_rows() const {
+    std::vector<bool> marked(layout_.rows, false);
+    for (double tick : layout_.scale.ticks()) {
+      const int row = layout_.row_of(tick, symbols_.dots_per_cell);
+      if (row >= 0 && row < layout_.rows) marked[row] = true;
+    }
+    return marked;
+  }
+
+  int level_row() const {
+    const int dot = layout_.dot_of(plot_.level_db);
+    return dot < 0 || dot >= layout_.dots ? -1 : dot / symbols_.dots_per_cell;
+  }
+
+  int marker_column() const { return plot_.cutoff_hz ? layout_.column_of(*plot_.cutoff_hz) : -1; }
+
+  // What an unpainted cell of the plot area shows: the marker over the
+  // level over the grid.
+  PlotCell background_cell(int row, int column, bool grid_row, bool grid_column) const {
+    const bool on_level = row == level_row();
+    const auto level = static_cast<std::uint8_t>(plot_.level_colour);
+    const auto marker = static_cast<std::uint8_t>(plot_.marker_colour);
+    if (column == marker_column()) {
+      return {on_level ? symbols_.marker_on_level : symbols_.marker, marker, kBackground};
+    }
+    if (on_level) return {symbols_.level, level, kBackground};
+    if (grid_row && grid_column) return {symbols_.grid_cross, kGridColour, kBackground};
+    if (grid_column) return {symbols_.grid_vertical, kGridColour, kBackground};
+    if (grid_row) return {symbols_.grid_horizontal, kGridColour, kBackground};
+    return {};
+  }
+
+  // A cell that a band or a curve paints: in half blocks two dots, top and
+  // bottom; in ASCII one dot as the painter's mark.
+  std::optional<PlotCell> painted_cell(const DotGrid& dots, int row, int column) const {
+    if (!unicode_) {
+      const int owner = dots.owner(column, row);
+      if (owner == kNoPaint) return std::nullopt;
+      return PlotCell{painter_mark(owner), painter_colour(owner), kBackground};
+    }
+    const int top = dots.owner(column, 2 * row);
+    const int bottom = dots.owner(column, 2 * row + 1);
+    if (top == kNoPaint && bottom == kNoPaint) return std::nullopt;
+    if (top == kNoPaint) return PlotCell{U'▄', painter_colour(bottom), kBackground};
+    if (bottom == kNoPaint) return PlotCell{U'▀', painter_colour(top), kBackground};
+    if (painter_colour(top) == painter_colour(bottom)) {
+      return PlotCell{U'█', painter_colour(top), kBackground};
+    }
+    return PlotCell{U'▀', painter_colour(top), painter_colour(bottom)};
+  }
+
+  void draw_plot_area() {
+    DotGrid dots(layout_.columns, layout_.dots);
+    if (plot_.band) paint_band(plot_, layout_, dots);
+    for (std::size_t i = 0; i < plot_.curves.size(); ++i) {
+      paint_curve(plot_, plot_.curves[i], static_cast<int>(i) + 1, layout_, dots);
+    }
+    const auto rows = grid_rows();
+    const auto columns = grid_columns();
+    for (int row = 0; row < layout_.rows; ++row) {
+      for (int column = 0; column < layout_.columns; ++column) {
+        const auto painted = painted_cell(dots, row, column);
+        out_.at(row, layout_.left + column) =
+            painted ? *painted : background_cell(row, column, rows[row], columns[column]);
+      }
+    }
+  }
+
+  void draw_axes() {
+    const int axis = layout_.left - 1;
+    const auto rows = grid_rows();
+    for (int row = 0; row < layout_.rows; ++row) {
+      put(row, axis, rows[row] ? symbols_.axis_tick : symbols_.axis, kAxisColour);
+    }
+    for (double tick : layout_.scale.ticks()) {
+      const auto label = from_ascii(decibels(tick));
+      put_text(layout_.row_of(tick, symbols_.dots_per_cell), axis - static_cast<int>(label.size()),
+               label, kAxisColour);
+    }
+    const int base = layout_.rows;
+    put(base, axis, symbols_.corner, kAxisColour);
+    const auto columns = grid_columns();
+    for (int column = 0; column < layout_.columns; ++column) {
+      put(base, layout_.left + column, columns[column] ? symbols_.base_tick : symbols_.base,
+          kAxisColour);
+    }
+    if (marker_column() >= 0) {
+      put(base, layout_.left + marker_column(), symbols_.arrow,
+          static_cast<std::uint8_t>(plot_.marker_colour));
+    }
+    draw_frequency_labels(base + 1);
+  }
+
+  // Each decade's label centred under its tick, moved in from the edges; a
+  // label that would touch the one before it is left out.
+  void draw_frequency_labels(int row) {
+    int free_from = 0;
+    for (double hz : decade_ticks(plot_.low_hz, plot_.high_hz)) {
+      const int column = layout_.column_of(hz);
+      if (column < 0) continue;
+      const auto label = from_ascii(frequency_label(hz));
+      const int length = static_cast<int>(label.size());
+      const int start = std::clamp(layout_.left + column - length / 2, 0, out_.width - length);
+      if (start < free_from) continue;
+      put_text(row, start, label, kAxisColour);
+      free_from = start + length + 1;
+    }
+  }
+
+  void draw_legend(const std::vector<PlacedEntry>& legend, int first_row) {
+    for (const auto& placed : legend) {
+      const int row = first_row + placed.line;
+      const auto& entry = *placed.entry;
+      put_text(row, placed.column, entry.sample, entry.colour);
+      put_text(row, placed.column + static_cast<int>(entry.sample.size()) + 1, entry.text,
+               kAxisColour);
+    }
+  }
+
+  const ResponsePlot& plot_;
+  const PlotSymbols& symbols_;
+  bool unicode_;
+  Layout layout_;
+  CharacterPlot out_;
+};
+
+}  // namespace
+
+CharacterPlot render_character_plot(const ResponsePlot& plot, int width, int height,
+                                    PlotGlyphs glyphs) {
+  check_plot(plot);
+  if (width < kMinimumPlotWidth || height < kMinimumPlotHeight) {
+    throw PlotError("a plot needs at least " + std::to_string(kMinimumPlotWidth) + "x" +
+                    std::to_string(kMinimumPlotHeight) + " cells");
+  }
+  return Renderer(plot, width, height, glyphs).render();
+}
+
+}  // namespace zeld
