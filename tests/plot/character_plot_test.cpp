@@ -1,0 +1,176 @@
+#include "plot/character_plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "analytic_response.h"
+#include "console/codepage.h"
+
+namespace zeld {
+namespace {
+
+using testing::first_order_plot;
+
+std::string row_text(const CharacterPlot& plot, int row) {
+  std::string text;
+  for (int column = 0; column < plot.width; ++column) text += to_utf8(plot.at(row, column).glyph);
+  return text;
+}
+
+// Each cell's foreground as one hexadecimal digit, '.' where it shows a blank.
+std::string row_colours(const CharacterPlot& plot, int row) {
+  std::string text;
+  for (int column = 0; column < plot.width; ++column) {
+    const PlotCell& cell = plot.at(row, column);
+    text += cell.glyph == U' ' ? '.' : "0123456789ABCDEF"[cell.foreground & 15];
+  }
+  return text;
+}
+
+int find_in_row(const CharacterPlot& plot, int row, char32_t glyph) {
+  for (int column = 0; column < plot.width; ++column) {
+    if (plot.at(row, column).glyph == glyph) return column;
+  }
+  return -1;
+}
+
+ResponsePlot small_plot() {
+  ResponsePlot plot;
+  plot.low_hz = 10;
+  plot.high_hz = 1000;
+  plot.frequencies_hz = log_spaced_frequencies(10, 1000, 201);
+  plot.curves.push_back(testing::first_order_curve("RC", 11, plot.frequencies_hz, 100));
+  plot.cutoff_hz = 100;
+  return plot;
+}
+
+// An RC low-pass at 100 Hz over two decades, in 24 x 10 cells: the curve in
+// half blocks at two dots a row, the -3 dB level where the curve has left the
+// top row, the marker at the cutoff's column and its arrow on the axis.
+TEST(CharacterPlot, DrawsASmallResponseCellByCell) {
+  const CharacterPlot plot = render_character_plot(small_plot(), 24, 10, PlotGlyphs::Unicode);
+  const char* const glyphs[] = {
+      "  0┤▀▀▀▀▀▀▀▀▄▄▄╌╌╌╌╌╌╌╌╌", "   │┊         │▀▀▄     ┊", "-10┤┼┈┈┈┈┈┈┈┈┈│┈┈┈▀▀▄┈┈┼",
+      "-20┤┼┈┈┈┈┈┈┈┈┈│┈┈┈┈┈┈▀▄▄", "   │┊         │        ┊", "-30┤┼┈┈┈┈┈┈┈┈┈│┈┈┈┈┈┈┈┈┼",
+      "   └┬─────────▲────────┬", "  10 Hz    100 Hz  1 kHz", "██ RC   ╌╌ -3 dB        ",
+      "│ -3 dB at 100 Hz       ",
+  };
+  const char* const colours[] = {
+      "..77BBBBBBBBBBBEEEEEEEEE", "...78.........CBBB.....8", "77778888888888C888BBB888",
+      "77778888888888C888888BBB", "...78.........C........8", "77778888888888C888888888",
+      "...77777777777C777777777", "..77.77....777.77..7.777", "BB.77...EE.77.77........",
+      "C.77.77.77.777.77.......",
+  };
+  ASSERT_EQ(plot.height, 10);
+  for (int row = 0; row < plot.height; ++row) {
+    EXPECT_EQ(row_text(plot, row), glyphs[row]) << "row " << row;
+    EXPECT_EQ(row_colours(plot, row), colours[row]) << "row " << row;
+  }
+  for (const PlotCell& cell : plot.cells) EXPECT_EQ(cell.background, 0);
+}
+
+// Two curves in one cell: the upper dot's colour in front, the lower one's
+// behind; on the same dot the later curve wins; one colour fills the cell.
+TEST(CharacterPlot, SharesACellBetweenTwoCurves) {
+  struct Case {
+    double first_db, second_db;
+    int first_colour, second_colour;
+    PlotCell cell;
+  };
+  const Case cases[] = {
+      {-1.1, -1.7, 9, 12, {U'▀', 9, 12}},
+      {-1.7, -1.1, 9, 12, {U'▀', 12, 9}},
+      {-1.1, -1.1, 9, 12, {U'▀', 12, 0}},
+      {-1.1, -1.7, 10, 10, {U'█', 10, 0}},
+  };
+  for (const Case& c : cases) {
+    ResponsePlot plot;
+    plot.low_hz = 10;
+    plot.high_hz = 1000;
+    plot.frequencies_hz = {10, 1000};
+    plot.curves.push_back({"a", c.first_colour, {c.first_db, c.first_db}, {}});
+    plot.curves.push_back({"b", c.second_colour, {c.second_db, c.second_db}, {}});
+    // Five rows for 0 to -5 dB, ten dots: -1.1 dB falls on the second row's
+    // upper dot, -1.7 dB on its lower one.
+    const CharacterPlot drawn = render_character_plot(plot, 30, 8, PlotGlyphs::Unicode);
+    EXPECT_EQ(drawn.at(1, 12), c.cell) << c.first_db << " " << c.second_db;
+  }
+}
+
+// In a wide plot the scales are checked against the labels they carry: the
+// arrow stands at the cutoff's share of the log axis, the decades are where
+// their labels are centred, the -3 dB level lies between the 0 and -10 dB
+// rows and the curve crosses the -20 dB row a decade above the cutoff.
+TEST(CharacterPlot, PlacesScalesAndMarkersByTheResponse) {
+  for (PlotGlyphs glyphs : {PlotGlyphs::Unicode, PlotGlyphs::Ascii}) {
+    const bool unicode = glyphs == PlotGlyphs::Unicode;
+    const CharacterPlot plot = render_character_plot(first_order_plot(1000), 80, 24, glyphs);
+    const char32_t arrow = unicode ? U'▲' : U'^';
+    int axis_row = 0;
+    while (axis_row < plot.height && find_in_row(plot, axis_row, arrow) < 0) ++axis_row;
+    ASSERT_LT(axis_row, plot.height);
+    const int left = find_in_row(plot, axis_row, unicode ? U'└' : U'+') + 1;
+    const int columns = plot.width - left;
+    auto column_of = [&](double hz) {
+      return left + static_cast<int>(std::lround(std::log10(hz / 10) / 4 * (columns - 1)));
+    };
+    EXPECT_EQ(find_in_row(plot, axis_row, arrow), column_of(1000));
+    const std::string labels = row_text(plot, axis_row + 1);
+    for (double hz : {100.0, 1e3, 1e4}) {
+      const std::string label = frequency_label(hz);
+      const auto at = labels.find(" " + label + " ");
+      ASSERT_NE(at, std::string::npos) << label;
+      EXPECT_EQ(static_cast<int>(at) + 1 + static_cast<int>(label.size()) / 2, column_of(hz));
+      EXPECT_EQ(plot.at(axis_row, column_of(hz)).glyph, hz == 1e3 ? arrow : unicode ? U'┬' : U'+');
+    }
+    auto row_labelled = [&](const std::string& db) {
+      for (int row = 0; row < axis_row; ++row) {
+        if (row_text(plot, row).substr(0, left - 1).find(db) != std::string::npos) return row;
+      }
+      return -1;
+    };
+    const int zero = row_labelled("  0");
+    const int minus_ten = row_labelled("-10");
+    const int minus_twenty = row_labelled("-20");
+    ASSERT_GE(zero, 0);
+    ASSERT_GT(minus_ten, zero);
+    int level_row = -1;
+    for (int row = 0; row < axis_row; ++row) {
+      if (plot.at(row, plot.width - 1).glyph == (unicode ? U'╌' : U'-')) level_row = row;
+    }
+    EXPECT_GE(level_row, zero);
+    EXPECT_LE(level_row, minus_ten);
+    const PlotCell& crossing = plot.at(minus_twenty, column_of(1e4));
+    EXPECT_EQ(crossing.foreground, 9);
+    EXPECT_NE(crossing.glyph, U' ');
+    if (!unicode) {
+      for (const PlotCell& cell : plot.cells) EXPECT_LT(cell.glyph, 0x80u);
+    }
+  }
+}
+
+TEST(CharacterPlot, RefusesASizeItCannotFill) {
+  ResponsePlot crowded = small_plot();
+  for (int i = 0; i < 8; ++i) crowded.curves.push_back(crowded.curves[0]);
+  struct Case {
+    const ResponsePlot& plot;
+    int width, height;
+  };
+  const ResponsePlot plot = small_plot();
+  const Case cases[] = {
+      {plot, kMinimumPlotWidth - 1, 20},
+      {plot, 80, kMinimumPlotHeight - 1},
+      {crowded, kMinimumPlotWidth, kMinimumPlotHeight},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(render_character_plot(c.plot, c.width, c.height, PlotGlyphs::Unicode), PlotError)
+        << c.width << "x" << c.height;
+  }
+  EXPECT_NO_THROW(
+      render_character_plot(plot, kMinimumPlotWidth, kMinimumPlotHeight, PlotGlyphs::Ascii));
+}
+
+}  // namespace
+}  // namespace zeld
