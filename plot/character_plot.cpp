@@ -364,10 +364,16 @@ class Renderer {
   }
 
   // Each decade's label centred under its tick, moved in from the edges; a
-  // label that would touch the one before it is left out.
+  // label that would touch the one before it is left out. An axis with
+  // fewer than two decades has its ends labelled too.
   void draw_frequency_labels(int row) {
+    std::vector<double> labelled = decade_ticks(plot_.low_hz, plot_.high_hz);
+    if (labelled.size() < 2) {
+      labelled.insert(labelled.begin(), plot_.low_hz);
+      labelled.push_back(plot_.high_hz);
+    }
     int free_from = 0;
-    for (double hz : decade_ticks(plot_.low_hz, plot_.high_hz)) {
+    for (double hz : labelled) {
       const int column = layout_.column_of(hz);
       if (column < 0) continue;
       const auto label = from_ascii(frequency_label(hz));

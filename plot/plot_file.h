@@ -34,7 +34,8 @@ inline constexpr int kLargestPlotPage = 10000;
 
 // Writes the plot to `path`, replacing the file only once the new one is
 // complete. Throws PlotError for a model that cannot be drawn and
-// PlotFileError as above.
+// PlotFileError as above. PLplot keeps state of its own: write one file at
+// a time.
 void write_plot_file(const ResponsePlot& plot, const std::filesystem::path& path,
                      PlotFileSize size = {});
 

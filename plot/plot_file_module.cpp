@@ -293,6 +293,22 @@ void draw_phase(const Drawing& drawing) {
   draw_marker(drawing, drawing.phase_bottom, drawing.phase_top);
 }
 
+// Whether PLplot has the device: without it PLplot would ask on the
+// terminal for another one.
+bool has_device(const char* device) {
+  constexpr int kMostDevices = 128;
+  const char* menu_array[kMostDevices];
+  const char* name_array[kMostDevices];
+  const char** menu = menu_array;
+  const char** names = name_array;
+  int count = kMostDevices;
+  plgDevs(&menu, &names, &count);
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(names[i], device) == 0) return true;
+  }
+  return false;
+}
+
 std::jmp_buf* plplot_escape = nullptr;
 char plplot_message[256];
 
@@ -339,6 +355,11 @@ extern "C" __attribute__((visibility("default"))) int zeld_write_plot_file(
   try {
     if (format < 0 || format >= static_cast<int>(kDevices.size())) {
       set_message(message, message_size, "unknown plot format");
+      return 1;
+    }
+    if (!has_device(kDevices[format])) {
+      set_message(message, message_size,
+                  std::string("PLplot has no ") + kDevices[format] + " device (its Cairo driver)");
       return 1;
     }
     const Drawing drawing = prepare(*plot, height);

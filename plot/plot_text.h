@@ -30,8 +30,9 @@ struct PlotOutput {
 PlotOutput plot_size_for(int columns, int rows);
 
 // What `fd` takes: colours as its terminal has them, none when it is not a
-// terminal or NO_COLOR is set; Unicode characters in a UTF-8 locale, ASCII
-// otherwise; the terminal's width, or COLUMNS (else 80) when it is not one.
+// terminal or NO_COLOR is set; Unicode characters when the program's locale
+// (as setlocale made it) is UTF-8, ASCII otherwise; the terminal's width, or COLUMNS (else 80) when
+// it is not one.
 PlotOutput plot_output_for(int fd);
 
 // Draws the plot on `fd` as plot_output_for(fd) says. Throws PlotError for a

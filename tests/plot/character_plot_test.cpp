@@ -151,6 +151,26 @@ TEST(CharacterPlot, PlacesScalesAndMarkersByTheResponse) {
   }
 }
 
+TEST(CharacterPlot, LabelsTheEndsOfAnAxisWithoutTwoDecades) {
+  struct Case {
+    double low_hz, high_hz;
+    const char* labels;
+  };
+  const Case cases[] = {
+      {200, 900, "200 Hz                    900 Hz"},
+      {200, 5000, "200 Hz         1 kHz       5 kHz"},
+  };
+  for (const Case& c : cases) {
+    ResponsePlot plot;
+    plot.low_hz = c.low_hz;
+    plot.high_hz = c.high_hz;
+    plot.frequencies_hz = {c.low_hz, c.high_hz};
+    plot.curves.push_back({"flat", 9, {0, 0}, {}});
+    const CharacterPlot drawn = render_character_plot(plot, 32, 10, PlotGlyphs::Ascii);
+    EXPECT_EQ(row_text(drawn, drawn.height - 2), c.labels) << c.low_hz << "-" << c.high_hz;
+  }
+}
+
 TEST(CharacterPlot, RefusesASizeItCannotFill) {
   ResponsePlot crowded = small_plot();
   for (int i = 0; i < 8; ++i) crowded.curves.push_back(crowded.curves[0]);

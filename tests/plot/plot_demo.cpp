@@ -7,6 +7,7 @@
 //             [--size WIDTHxHEIGHT] [--columns N --rows N] [--ascii]
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@ ResponsePlot demo_plot(int order, double cutoff_hz) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
   int order = 2;
   double cutoff = 1000;
   std::string file;
