@@ -119,7 +119,7 @@ zeld_install_packages() {
   # second.
   if ! zeld_apt_get "$log" update -qq >/dev/null; then
     status=1
-  elif ! zeld_apt_get "$log" install -y "${missing[@]}" |
+  elif ! { zeld_apt_get "$log" install -y "${missing[@]}" && echo 'pmstatus:all:100:done'; } |
     awk -F: '/^dlstatus:/ { print int($3 / 2), 100; fflush() }
              /^pmstatus:/ { print 50 + int($3 / 2), 100; fflush() }' |
     zeld_show_progress "packages: installing ${#missing[@]} missing"; then
