@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/run and scripts/test: installs the Debian packages the
 # build needs, configures and builds a preset and runs its tests, one short
 # line per step on standard error. The tools' own output is kept in a log
@@ -29,23 +30,23 @@ zeld_say() {
   printf 'zeld: %s\n' "$*" >&2
 }
 
-# Reads lines "DONE TOTAL" and shows how far the step is: one line redrawn in
+# Reads lines "COUNT TOTAL" and shows how far the step is: one line redrawn in
 # place on a terminal (a percentage when TOTAL is 100, else the count),
 # elsewhere the quarters reached, appended to the step's line. The line
 # appears with the first count, so a step with nothing to do stays silent.
 zeld_show_progress() {
-  local label=$1 done total started='' quarters=0 reached
-  while read -r done total; do
+  local label=$1 count total started='' quarters=0 reached
+  while read -r count total; do
     [ "$total" -gt 0 ] 2>/dev/null || continue
     if [ -t 2 ]; then
       if [ "$total" -eq 100 ]; then
-        printf '\rzeld: %s %d%%' "$label" "$done" >&2
+        printf '\rzeld: %s %d%%' "$label" "$count" >&2
       else
-        printf '\rzeld: %s [%d/%d]' "$label" "$done" "$total" >&2
+        printf '\rzeld: %s [%d/%d]' "$label" "$count" "$total" >&2
       fi
     else
       [ -n "$started" ] || printf 'zeld: %s' "$label" >&2
-      reached=$((done * 4 / total))
+      reached=$((count * 4 / total))
       while [ "$quarters" -lt "$reached" ]; do
         quarters=$((quarters + 1))
         printf ' %d%%' $((quarters * 25)) >&2
