@@ -37,7 +37,8 @@ zeld_say() {
 zeld_show_progress() {
   local label=$1 count total started='' quarters=0 reached
   while read -r count total; do
-    [ "$total" -gt 0 ] 2>/dev/null || continue
+    # ninja's "[0/2] Re-checking globbed directories" is no work done yet.
+    [ "$count" -gt 0 ] 2>/dev/null && [ "$total" -gt 0 ] || continue
     if [ -t 2 ]; then
       if [ "$total" -eq 100 ]; then
         printf '\rzeld: %s %d%%' "$label" "$count" >&2
