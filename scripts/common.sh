@@ -148,7 +148,8 @@ zeld_build() {
 }
 
 # Runs the tests of one preset, counting them as they finish, and prints
-# ctest's closing line; the whole output is shown when a test fails.
+# ctest's closing line; when a test fails, all but the lines of the tests
+# started and passed is shown.
 zeld_test() {
   local preset=$1 log status=0
   cd "$ZELD_ROOT" || return 1
@@ -158,7 +159,7 @@ zeld_test() {
     status=${PIPESTATUS[0]}
   fi
   if [ "$status" -ne 0 ]; then
-    grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$log" >&2
+    grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$log" >&2
   else
     grep -E '^[0-9]+% tests passed' "$log" >&2
   fi
