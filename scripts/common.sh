@@ -11,6 +11,7 @@ ZELD_BUILD_PACKAGES=(
 ZELD_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool libx11-dev
+  clang libclang-rt-14-dev
 )
 
 # Installs those of the given packages that are missing, through sudo when
