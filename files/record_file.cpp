@@ -32,6 +32,9 @@ std::string access_fault(int error) {
       return "Permission denied";
     case ENOTDIR:
       return "Path not found";
+    case ENXIO:  // a socket, or a device with nothing behind it
+    case ENODEV:
+      return "Not a regular file";
     default:
       return "File cannot be opened (" + std::error_code(error, std::generic_category()).message() +
              ")";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +92,16 @@ TEST(RecordFile, RefusesWhatIsNotASmallRegularFileBeforeReadingIt) {
       {"a device that never ends",
        [](const std::filesystem::path& file) {
          std::filesystem::create_symlink("/dev/zero", file);
+       },
+       "Not a regular file"},
+      {"a socket",
+       [](const std::filesystem::path& file) {
+         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         file.string().copy(address.sun_path, sizeof address.sun_path - 1);
+         ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(socket);
        },
        "Not a regular file"},
       {"a byte over the largest table",

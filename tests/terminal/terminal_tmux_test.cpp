@@ -279,8 +279,8 @@ TEST_F(TerminalTmuxTest, SigtermWhileSuspendedEndsTheProgram) {
 // signal waiting behind it: the program must end at once with the fault and
 // the terminal handed back.
 TEST_F(TerminalTmuxTest, AFifoInPlaceOfATableEndsTheDesignWithTheTerminalRestored) {
-  char pattern[] = "/tmp/zeld-fifo-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string pattern = (std::filesystem::temp_directory_path() / "zeld-fifo-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path data(pattern);
   const auto tables = zeld_binary().parent_path().parent_path() / "share" / "zeld";
   for (const char* name : {"1RESARY.DAT", "10RESARY.DAT", "CAPTRARY.DAT"}) {
