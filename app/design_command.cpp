@@ -1,6 +1,8 @@
 #include "app/design_command.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
@@ -15,6 +17,27 @@
 namespace zeld {
 namespace {
 
+// `--png -`: the picture goes to standard output in place of the report.
+const std::filesystem::path kStandardOutput = "-";
+
+std::string png_in_memory(const GraphicsCanvas& canvas) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&buffer, &size);
+  if (memory == nullptr) throw std::runtime_error("cannot hold the PNG picture in memory");
+  try {
+    write_png(canvas, memory, "on standard output");
+  } catch (...) {
+    std::fclose(memory);
+    std::free(buffer);
+    throw;
+  }
+  std::fclose(memory);
+  std::string bytes(buffer, size);
+  std::free(buffer);
+  return bytes;
+}
+
 // Stands in for the keyboard at the report's closing prompt: takes the report
 // off the screen as the user sees it at that wait (the line end after the
 // answer scrolls it), writes the picture when one is asked for, and answers
@@ -27,7 +50,11 @@ class ReportWaitFrontend : public Frontend {
     if (screen.mode() == ScreenMode::Graphics && rows_.empty()) {
       rows_ = report_text_rows(order_, screen);
       shown_ = shown_values(order_, screen);
-      if (png_) write_png(screen.canvas(), *png_);
+      if (png_ && *png_ == kStandardOutput) {
+        png_bytes_ = png_in_memory(screen.canvas());
+      } else if (png_) {
+        write_png(screen.canvas(), *png_);
+      }
     }
     return Key{KeyKind::Enter, 0};
   }
@@ -35,12 +62,14 @@ class ReportWaitFrontend : public Frontend {
 
   const std::vector<std::string>& rows() const { return rows_; }
   const std::vector<ShownValue>& shown() const { return shown_; }
+  const std::string& png_bytes() const { return png_bytes_; }
 
  private:
   FilterOrder order_;
   const std::optional<std::filesystem::path>& png_;
   std::vector<std::string> rows_;
   std::vector<ShownValue> shown_;
+  std::string png_bytes_;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -107,14 +136,26 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     err << "zeld: the order must be 1, 2 or 3\n";
     return 2;
   }
+  const bool png_on_output = request.png == kStandardOutput;
+  if (png_on_output && request.json) {
+    err << "zeld: --png - and --json cannot both write to standard output\n";
+    return 2;
+  }
+  // The values read as the parameter prompts read a typed line.
+  const auto cutoff = answer_from_line(request.cutoff);
+  const auto tolerance = answer_from_line(request.tolerance);
+  if (!cutoff || !tolerance) {
+    err << "zeld: Redo from start\n";
+    return 2;
+  }
   const auto order = static_cast<FilterOrder>(request.order);
   PassState state;
-  state.sheet.cutoff_hz = static_cast<float>(text_to_number(request.cutoff));
+  state.sheet.cutoff_hz = static_cast<float>(text_to_number(*cutoff));
   if (const auto refusal = check_cutoff(state.sheet.cutoff_hz)) {
     err << "zeld: " << trimmed(*refusal) << '\n';
     return 2;
   }
-  state.sheet.tolerance_pct = static_cast<float>(text_to_number(request.tolerance));
+  state.sheet.tolerance_pct = static_cast<float>(text_to_number(*tolerance));
 
   ReportWaitFrontend frontend(order, request.png);
   Console console(frontend);
@@ -123,13 +164,20 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     const DesignSheet designed = state.sheet;  // before the report rescales it
     draw_schematic(order, console, state);
     show_value_report(order, console, state);
-    if (request.json) {
+    if (png_on_output) {
+      out.write(frontend.png_bytes().data(),
+                static_cast<std::streamsize>(frontend.png_bytes().size()));
+    } else if (request.json) {
       out << design_json(order, designed, frontend.shown()).dump(2) << '\n';
     } else {
       for (const std::string& row : frontend.rows()) out << row << '\n';
     }
   } catch (const std::exception& failure) {  // a DataFault among them
     err << "zeld: " << failure.what() << '\n';
+    return 1;
+  }
+  if (!out.flush()) {
+    err << "zeld: cannot write to standard output\n";
     return 1;
   }
   return 0;

@@ -56,6 +56,16 @@ int run_interactive(bool window, const std::filesystem::path& data_directory) {
   return status;
 }
 
+// Output that never reached standard output (help or version text to a full
+// disk) fails the program with one line on stderr.
+int with_output_checked(int status) {
+  if (!std::cout.flush()) {
+    std::cerr << "zeld: cannot write to standard output\n";
+    return 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,14 +101,17 @@ int main(int argc, char** argv) {
                      "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
   design->add_flag("--json", request.json, "Print the design as one JSON object");
   std::string png;
-  design->add_option("--png", png, "Also write the result screen as a PNG picture to FILE")
+  design
+      ->add_option("--png", png,
+                   "Also write the result screen as a PNG picture to FILE; - writes it to "
+                   "standard output in place of the report")
       ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
-    return status == 0 ? 0 : 2;
+    return with_output_checked(status == 0 ? 0 : 2);
   }
 
   const std::filesystem::path directory = data_directory.empty()

@@ -10,6 +10,10 @@ if(ZELD_SANITIZE)
                                                  -fno-sanitize-recover=undefined)
   target_link_options(zeld_settings INTERFACE -fsanitize=address,undefined)
 endif()
+if(ZELD_BUILD_FUZZ)
+  # Coverage for libFuzzer in every part a fuzz target links.
+  target_compile_options(zeld_settings INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 # The design arithmetic rests on the x87 extended format; never let the compiler
 # contract or reassociate it.
 target_compile_options(zeld_settings INTERFACE -ffp-contract=off -fno-fast-math)

@@ -179,44 +179,38 @@ bool is_leading_blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n';
 }
 
-// Takes the answer from a typed line: quoted up to the closing quote, else up
-// to the first comma with trailing spaces removed. Returns false when anything
-// but blanks follows the answer.
-bool take_answer(const std::string& line, std::string& answer) {
+}  // namespace
+
+std::optional<std::string> answer_from_line(std::string_view line) {
   std::size_t pos = 0;
   while (pos < line.size() && is_leading_blank(line[pos])) ++pos;
+  std::string answer;
   std::size_t rest;
   if (pos < line.size() && line[pos] == '"') {
     const std::size_t close = line.find('"', pos + 1);
-    if (close == std::string::npos) {
-      answer = line.substr(pos + 1);
-      return true;
-    }
+    if (close == std::string_view::npos) return std::string(line.substr(pos + 1));
     answer = line.substr(pos + 1, close - pos - 1);
     rest = close + 1;
   } else {
     const std::size_t comma = line.find(',', pos);
-    const std::size_t end = comma == std::string::npos ? line.size() : comma;
+    const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
     std::size_t last = end;
     while (last > pos && line[last - 1] == ' ') --last;
     answer = line.substr(pos, last - pos);
     rest = end;
   }
   for (std::size_t i = rest; i < line.size(); ++i) {
-    if (line[i] != ' ' && line[i] != '\t') return false;
+    if (line[i] != ' ' && line[i] != '\t') return std::nullopt;
   }
-  return true;
+  return answer;
 }
-
-}  // namespace
 
 std::string Console::read_answer(std::string_view prompt) {
   for (;;) {
     print_text(prompt);
     const std::string line = read_line();
     line_end();
-    std::string answer;
-    if (take_answer(line, answer)) return answer;
+    if (auto answer = answer_from_line(line)) return *answer;
     line_end();
     print_line("Redo from start");
   }

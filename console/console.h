@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,11 @@ class Console {
   std::vector<CellPosition> echoed_;
 };
 
+// The answer a typed line gives: quoted up to the closing quote (or the end),
+// else up to the first comma with trailing spaces removed, leading blanks
+// skipped. Nothing when anything but blanks follows the answer: the prompt
+// then says "Redo from start" and asks again.
+std::optional<std::string> answer_from_line(std::string_view line);
 // A text of `count` copies of code page 437 character `code`.
 std::string repeat_glyph(int count, std::uint8_t code);
 // The text's leading number as a double, 0 when there is none. Blanks are

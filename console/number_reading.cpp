@@ -1,4 +1,5 @@
 // text_to_number: the leading number of a typed answer.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -50,6 +51,41 @@ double read_radix_number(const std::string& text, std::size_t pos) {
   return static_cast<double>(value);
 }
 
+// The exponent of a decimal number's exponent part, held within a range far
+// beyond any double so that a long run of digits cannot overflow it.
+long long exponent_value(std::string_view digits) {
+  constexpr long long kFarBeyond = 1'000'000'000;
+  long long value = 0;
+  for (char ch : digits) value = std::min(value * 10 + (ch - '0'), kFarBeyond);
+  return value;
+}
+
+// The decimal exponent of the first significant digit of a number in the
+// form [-]digits[.digits][e[+-]digits]: 2 for 123.4, -3 for 0.00123, 1 for
+// 1e1. Only called for a number with a significant digit.
+long long magnitude(std::string_view number) {
+  if (!number.empty() && number.front() == '-') number.remove_prefix(1);
+  const std::size_t e = number.find('e');
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+      digits.remove_prefix(1);
+    }
+    exponent = negative ? -exponent_value(digits) : exponent_value(digits);
+    number = number.substr(0, e);
+  }
+  const std::size_t point = std::min(number.find('.'), number.size());
+  const std::size_t first = number.find_first_of("123456789");
+  const auto first_position = static_cast<long long>(first);
+  const auto point_position = static_cast<long long>(point);
+  // Digits left of the point count down to 0, right of it from -1.
+  const long long place =
+      first < point ? point_position - first_position - 1 : point_position - first_position;
+  return place + exponent;
+}
+
 }  // namespace
 
 double text_to_number(std::string_view typed) {
@@ -94,10 +130,10 @@ double text_to_number(std::string_view typed) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(first, number.data() + number.size(), value);
   if (error == std::errc::result_out_of_range) {
-    // Too large: an infinity of the number's sign; too small: zero.
+    // Too large: an infinity of the number's sign; too small: zero. Which of
+    // the two the value's magnitude tells, whatever the length of the text.
     const bool negative = *first == '-';
-    const bool huge = number.find_first_of("123456789") != std::string::npos &&
-                      number.find("e-") == std::string::npos;
+    const bool huge = magnitude(std::string_view(first, number.data() + number.size())) > 0;
     value = huge ? (negative ? -HUGE_VAL : HUGE_VAL) : (negative ? -0.0 : 0.0);
   }
   (void)end;

@@ -1,41 +1,118 @@
 #include "files/record_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zeld {
 namespace {
 
 constexpr std::size_t kDoubleBytes = 8;
 
-void require_existing_file(const std::filesystem::path& path) {
-  std::filesystem::path directory = path.parent_path();
-  if (directory.empty()) directory = ".";
-  std::error_code error;
-  if (!std::filesystem::is_directory(directory, error)) {
-    throw RecordFileError("Path not found: " + directory.string());
-  }
-  if (!std::filesystem::exists(path, error)) {
-    throw RecordFileError("File not found: " + path.string());
-  }
-  if (std::filesystem::is_directory(path, error)) {
-    throw RecordFileError("Not a file: " + path.string());
+[[noreturn]] void refuse(const std::string& fault, const std::filesystem::path& path) {
+  throw RecordFileError(fault + ": " + path.string());
+}
+
+// What an open(2) or stat(2) failure means to the user.
+std::string access_fault(int error) {
+  switch (error) {
+    case ENOENT:
+      return "File not found";
+    case ELOOP:
+      return "Symbolic link loop";
+    case EACCES:
+    case EPERM:
+      return "Permission denied";
+    case ENOTDIR:
+      return "Path not found";
+    case ENXIO:  // a socket, or a device with nothing behind it
+    case ENODEV:
+      return "Not a regular file";
+    default:
+      return "File cannot be opened (" + std::error_code(error, std::generic_category()).message() +
+             ")";
   }
 }
 
-std::vector<unsigned char> read_all_bytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) throw RecordFileError("File cannot be opened: " + path.string());
-  const std::streamoff size = file.tellg();
-  if (size < 0 || !file.seekg(0)) throw RecordFileError("File cannot be read: " + path.string());
-  // The whole table in one read: a search visits its records many times over.
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    throw RecordFileError("File cannot be read: " + path.string());
+void require_directory(const std::filesystem::path& path) {
+  std::filesystem::path directory = path.parent_path();
+  if (directory.empty()) directory = ".";
+  struct stat status {};
+  if (::stat(directory.c_str(), &status) != 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == ELOOP) refuse(access_fault(error), directory);
+    refuse("Path not found", directory);
   }
+  if (!S_ISDIR(status.st_mode)) refuse("Path not found", directory);
+}
+
+// Owns a file descriptor for the length of a read.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens without ever waiting: a FIFO or a device in the table's place would
+// otherwise hold the open until a writer came, with every signal waiting
+// behind it.
+Descriptor open_for_reading(const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) refuse(access_fault(errno), path);
+  return Descriptor(fd);
+}
+
+// The size of what `file` stands for, checked on the open descriptor so that
+// nothing can be swapped in between the check and the read.
+std::size_t regular_file_size(const Descriptor& file, const std::filesystem::path& path) {
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) refuse("File cannot be read", path);
+  if (S_ISDIR(status.st_mode)) refuse("Not a file", path);
+  if (!S_ISREG(status.st_mode)) refuse("Not a regular file", path);
+  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kLargestRecordFile) {
+    refuse("File of " + std::to_string(status.st_size) + " bytes is larger than the " +
+               std::to_string(kLargestRecordFile) + " bytes a table may have",
+           path);
+  }
+  return static_cast<std::size_t>(status.st_size);
+}
+
+std::vector<unsigned char> read_all_bytes(const std::filesystem::path& path) {
+  const Descriptor file = open_for_reading(path);
+  const std::size_t size = regular_file_size(file, path);
+  // The whole table in one read: a search visits its records many times over.
+  // One byte to spare shows a file that grew after it was measured.
+  std::vector<unsigned char> bytes(size + 1);
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      refuse("File cannot be read", path);
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled != size) refuse("File changed while it was read", path);
+  bytes.resize(size);
   return bytes;
 }
 
@@ -46,7 +123,7 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
   if (record_length_ < kDoubleBytes) {
     throw std::invalid_argument("a record must be long enough to hold a double");
   }
-  require_existing_file(path_);
+  require_directory(path_);
   bytes_ = read_all_bytes(path_);
   if (bytes_.size() % record_length_ != 0) {
     throw RecordFileError("File size of " + std::to_string(bytes_.size()) +

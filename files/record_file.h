@@ -15,12 +15,19 @@ class RecordFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The largest record file read: the tables that come with the program are a
+// few kilobytes.
+inline constexpr std::size_t kLargestRecordFile = 1024 * 1024;
+
 class RecordFile {
  public:
   // Reads the whole file in one go; its size must be a whole number of records
   // of `record_length` bytes. Throws RecordFileError when the file's directory
-  // or the file itself is missing, when it cannot be read, or when its size
-  // does not fit the record length. Never creates a file.
+  // or the file itself is missing, cannot be opened (a symbolic link loop,
+  // no permission), is not a regular file (a FIFO is never waited on), is
+  // larger than kLargestRecordFile (refused before anything is read), cannot
+  // be read, or when its size does not fit the record length. Never creates a
+  // file.
   RecordFile(const std::filesystem::path& path, std::size_t record_length);
 
   const std::filesystem::path& path() const { return path_; }

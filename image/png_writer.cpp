@@ -69,6 +69,11 @@ bool encode(png_structp png, png_infop info, std::FILE* out, const png_color* pa
 void write_png(const GraphicsCanvas& canvas, const std::filesystem::path& file) {
   FileHandle out(std::fopen(file.c_str(), "wb"));
   if (!out) throw png_failure("write", file, std::strerror(errno));
+  write_png(canvas, out.get(), file);
+  if (std::fclose(out.release()) != 0) throw png_failure("write", file, std::strerror(errno));
+}
+
+void write_png(const GraphicsCanvas& canvas, std::FILE* out, const std::filesystem::path& file) {
   PngErrors errors;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
@@ -83,13 +88,12 @@ void write_png(const GraphicsCanvas& canvas, const std::filesystem::path& file) 
   // libpng takes non-const row pointers but only reads them when writing.
   auto* first = const_cast<png_bytep>(canvas.pixels().data());
   for (int y = 0; y < kCanvasHeight; ++y) rows[y] = first + y * kCanvasWidth;
-  const bool written = encode(png, info, out.get(), palette.data(), rows.data());
+  const bool written = encode(png, info, out, palette.data(), rows.data());
   png_destroy_write_struct(&png, &info);
   if (!written) throw png_failure("write", file, errors.message);
-  if (std::fflush(out.get()) != 0 || std::ferror(out.get())) {
+  if (std::fflush(out) != 0 || std::ferror(out)) {
     throw png_failure("write", file, std::strerror(errno));
   }
-  if (std::fclose(out.release()) != 0) throw png_failure("write", file, std::strerror(errno));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace zeld {
 // Writes the canvas's raster to `file`. Throws std::runtime_error naming the
 // file when it cannot be written.
 void write_png(const GraphicsCanvas& canvas, const std::filesystem::path& file);
+// Writes it to an open stream and flushes it, leaving the stream open; `file`
+// names the stream in the error.
+void write_png(const GraphicsCanvas& canvas, std::FILE* out, const std::filesystem::path& file);
 
 // A palette picture read back: one palette index per pixel, row by row.
 struct PalettePicture {

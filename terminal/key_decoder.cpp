@@ -44,6 +44,8 @@ void KeyDecoder::feed(std::string_view bytes) {
 void KeyDecoder::expire_partial() {
   state_ = State::Ground;
   utf8_needed_ = 0;
+  mouse_fields_left_ = 0;
+  mouse_continuations_ = 0;
 }
 
 Input KeyDecoder::take() {
@@ -59,6 +61,7 @@ void KeyDecoder::push(InputKind kind, Key key) {
 // UTF-8 assembly; a malformed sequence is dropped and the byte that broke it
 // starts afresh.
 void KeyDecoder::take_byte(unsigned char byte) {
+  if (take_mouse_byte(byte)) return;
   if (!utf8_) {
     if (byte < 0x80) take_code_point(byte);
     return;
@@ -91,6 +94,29 @@ void KeyDecoder::take_byte(unsigned char byte) {
     utf8_minimum_ = 0x10000;
   }
   // Anything else (a stray continuation byte, C0, C1, F5..FF) is not UTF-8.
+}
+
+// Each field of an X10 report is one byte, 32 plus the value; a terminal in
+// UTF-8 mouse mode sends a large value as a UTF-8 character instead, whose
+// continuation bytes belong to the same field.
+bool KeyDecoder::take_mouse_byte(unsigned char byte) {
+  const bool continuation = (byte & 0xC0) == 0x80;
+  if (mouse_continuations_ > 0) {
+    if (continuation) {
+      --mouse_continuations_;
+      return true;
+    }
+    mouse_continuations_ = 0;
+  }
+  if (mouse_fields_left_ == 0) return false;
+  --mouse_fields_left_;
+  if (!utf8_) return true;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    mouse_continuations_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    mouse_continuations_ = 2;
+  }
+  return true;
 }
 
 void KeyDecoder::take_code_point(char32_t ch) {
@@ -157,6 +183,7 @@ void KeyDecoder::take_control(char32_t ch) {
       break;
     case kCsi:
       state_ = State::ControlSequence;
+      sequence_has_parameters_ = false;
       break;
     case kSs2:
     case kSs3:
@@ -178,6 +205,7 @@ void KeyDecoder::take_after_escape(char32_t ch) {
   switch (ch) {
     case '[':
       state_ = State::ControlSequence;
+      sequence_has_parameters_ = false;
       return;
     case 'O':
     case 'N':
@@ -206,8 +234,16 @@ void KeyDecoder::take_after_escape(char32_t ch) {
 }
 
 void KeyDecoder::take_in_control_sequence(char32_t ch) {
-  if (in_range(ch, 0x20, 0x3F)) return;  // parameters and intermediates
+  if (in_range(ch, 0x20, 0x3F)) {  // parameters and intermediates
+    sequence_has_parameters_ = true;
+    return;
+  }
+  const bool x10_mouse = state_ == State::ControlSequence && ch == 'M' && !sequence_has_parameters_;
   state_ = State::Ground;
+  if (x10_mouse) {
+    mouse_fields_left_ = 3;
+    return;
+  }
   if (in_range(ch, 0x40, 0x7E)) return;  // the final byte ends the sequence
   // Anything else cuts the sequence short and counts on its own.
   take_in_ground(ch);

@@ -36,7 +36,10 @@ class KeyDecoder {
 
   // True while the decoder is inside an escape sequence or a UTF-8 character
   // that more bytes may complete.
-  bool partial() const { return state_ != State::Ground || utf8_needed_ != 0; }
+  bool partial() const {
+    return state_ != State::Ground || utf8_needed_ != 0 || mouse_fields_left_ != 0 ||
+           mouse_continuations_ != 0;
+  }
 
   // No more bytes came in time: a lone ESC (the Escape key) or a cut-off
   // sequence is dropped, and decoding starts afresh.
@@ -58,6 +61,9 @@ class KeyDecoder {
   };
 
   void take_byte(unsigned char byte);
+  // The three raw bytes (button, column, row) after ESC [ M; true when the
+  // byte was one of them.
+  bool take_mouse_byte(unsigned char byte);
   void take_code_point(char32_t ch);
   void take_in_ground(char32_t ch);
   void take_after_escape(char32_t ch);
@@ -74,6 +80,11 @@ class KeyDecoder {
   char32_t utf8_value_ = 0;
   int utf8_needed_ = 0;
   char32_t utf8_minimum_ = 0;
+  bool sequence_has_parameters_ = false;  // a CSI had bytes before its final one
+  // An X10 mouse report (ESC [ M and three bytes) still being skipped: the
+  // fields left, and the continuation bytes of a field sent as UTF-8.
+  int mouse_fields_left_ = 0;
+  int mouse_continuations_ = 0;
   std::deque<Input> inputs_;
 };
 

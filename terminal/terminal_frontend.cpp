@@ -146,7 +146,10 @@ struct TerminalFrontend::Terminal {
     settings.terminal_columns = size.columns;
     settings.terminal_rows = size.rows;
     const std::string bytes = writer.update(build_frame(screen, settings));
-    if (!write_all(kOutput, bytes)) throw ProgramEnd{1, "cannot write to the terminal"};
+    if (!write_all(kOutput, bytes)) {
+      end_on_ending_signal(signals);
+      throw ProgramEnd{1, "cannot write to the terminal"};
+    }
   }
 
   void suspend() {

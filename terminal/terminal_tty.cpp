@@ -14,9 +14,16 @@ namespace {
 
 // The write end of the pipe of the one SignalPipe there is.
 volatile sig_atomic_t signal_pipe_write = -1;
+// Set once a signal that ends the program has arrived.
+volatile sig_atomic_t ending_signal_arrived = 0;
+
+bool ends_the_program(int signal) {
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+}
 
 extern "C" void forward_signal(int signal) {
   const int saved_errno = errno;
+  if (ends_the_program(signal)) ending_signal_arrived = 1;
   const auto byte = static_cast<unsigned char>(signal);
   if (signal_pipe_write >= 0) {
     [[maybe_unused]] const ssize_t written = ::write(signal_pipe_write, &byte, 1);
@@ -24,11 +31,14 @@ extern "C" void forward_signal(int signal) {
   errno = saved_errno;
 }
 
-struct sigaction forwarding_action() {
+// A signal that ends the program interrupts whatever call waits (a write to
+// a terminal that takes no more, a drain of its output) instead of letting
+// it go on waiting; the others let the call resume.
+struct sigaction forwarding_action(int signal) {
   struct sigaction action {};
   action.sa_handler = forward_signal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = ends_the_program(signal) ? 0 : SA_RESTART;
   return action;
 }
 
@@ -46,7 +56,7 @@ bool write_all(int fd, std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
-      continue;
+      if (ending_signal_arrived) return false;
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd wait{fd, POLLOUT, 0};
       ::poll(&wait, 1, 1000);
@@ -76,8 +86,8 @@ SignalPipe::SignalPipe(std::vector<int> signals) : signals_(std::move(signals)) 
   }
   signal_pipe_write = fds_[1];
   previous_.resize(signals_.size());
-  const struct sigaction action = forwarding_action();
   for (std::size_t i = 0; i < signals_.size(); ++i) {
+    const struct sigaction action = forwarding_action(signals_[i]);
     ::sigaction(signals_[i], &action, &previous_[i]);
   }
 }
@@ -109,7 +119,7 @@ void SignalPipe::restore_default(int signal) {
 }
 
 void SignalPipe::reinstall(int signal) {
-  const struct sigaction action = forwarding_action();
+  const struct sigaction action = forwarding_action(signal);
   ::sigaction(signal, &action, nullptr);
 }
 

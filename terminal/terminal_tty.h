@@ -23,7 +23,8 @@ struct TerminalSize {
 std::optional<TerminalSize> query_terminal_size(int fd);
 
 // Writes every byte, waiting where the device is busy. False when the
-// terminal cannot be written to any more.
+// terminal cannot be written to any more, or when a signal that ends the
+// program (SIGINT, SIGTERM, SIGHUP) cuts a wait short.
 bool write_all(int fd, std::string_view bytes);
 
 // The terminal's input settings while the program runs: no line editing, no

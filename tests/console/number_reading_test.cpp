@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "console/console.h"
 
@@ -68,6 +70,31 @@ TEST(TextToNumber, IsCorrectlyRoundedAndLeavesTheDoubleRange) {
   EXPECT_EQ(text_to_number("1e-400"), 0.0);
   // Past the single-precision range a stored value becomes infinite.
   EXPECT_TRUE(std::isinf(static_cast<float>(text_to_number("1e39"))));
+}
+
+TEST(TextToNumber, LongTextsOverflowOrUnderflowByTheirMagnitude) {
+  const std::string zeros(330, '0');
+  const std::pair<std::string, double> cases[] = {
+      {"." + zeros + "1", 0.0},
+      {"-." + zeros + "1", -0.0},
+      {"0" + zeros + "." + zeros + "5", 0.0},
+      {"1" + zeros + "e-0", HUGE_VAL},
+      {"-1" + zeros + "e-0", -HUGE_VAL},
+      {"1" + zeros + "e-10", HUGE_VAL},
+      {"1" + zeros + "e-700", 0.0},
+      {"." + zeros + "1e700", HUGE_VAL},
+      {"-." + zeros + "1e+700", -HUGE_VAL},
+      {"1e-99999999999999999999", 0.0},
+      {"1e99999999999999999999", HUGE_VAL},
+  };
+  for (const auto& [text, value] : cases) {
+    const double read = text_to_number(text);
+    EXPECT_EQ(read, value) << text.substr(0, 12) << "... of " << text.size() << " characters";
+    EXPECT_EQ(std::signbit(read), std::signbit(value)) << text.substr(0, 12);
+  }
+  // In range however long the text is.
+  EXPECT_EQ(text_to_number("1" + zeros + "e-330"), 1.0);
+  EXPECT_EQ(text_to_number("." + zeros + "25e331"), 2.5);
 }
 
 TEST(TextHelpers, UpperCaseAndLeftCharacters) {

@@ -5,11 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 
+#include "number_format_model.h"
 #include "scripted_frontend.h"
 
 namespace zeld {
@@ -76,53 +75,9 @@ TEST(FormatSingle, SignRoundingAndForms) {
   });
 }
 
-// The 7-digit rounding of a value worked out from its 16-digit form with
-// integer arithmetic: the first seven digits as a number, plus one when the
-// eighth digit is 5 or more.
-struct Rounded {
-  double value;          // the rounded magnitude
-  int last_digit_power;  // power of ten of its last significant digit
-};
-
-Rounded seven_digit_rounding(float value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15e", std::fabs(double{value}));
-  long long leading = text[0] - '0';
-  for (int i = 2; i <= 7; ++i) leading = leading * 10 + (text[i] - '0');
-  if (text[8] >= '5') ++leading;
-  int power = std::atoi(text + 18) - 6;
-  while (leading % 10 == 0) {
-    leading /= 10;
-    ++power;
-  }
-  const std::string decimal = std::to_string(leading) + "e" + std::to_string(power);
-  return {std::strtod(decimal.c_str(), nullptr), power};
-}
-
 // What must hold for the text of every nonzero finite value.
 void check_text(float value) {
-  const std::string text = format_single(value);
-  SCOPED_TRACE(::testing::Message()
-               << "value " << std::hexfloat << value << " text '" << text << "'");
-  ASSERT_GE(text.size(), 3u);
-  ASSERT_LE(text.size(), 14u);
-  ASSERT_EQ(text.front(), value < 0 ? '-' : ' ');
-  ASSERT_EQ(text.back(), ' ');
-  const std::string body = text.substr(1, text.size() - 2);
-
-  static const std::regex fixed(R"(([1-9][0-9]*)(\.[0-9]*[1-9])?|\.[0-9]*[1-9])");
-  static const std::regex exponent(R"([1-9](\.[0-9]*[1-9])?E[+-][0-9][0-9])");
-  const Rounded expected = seven_digit_rounding(value);
-  const bool fixed_expected = expected.value < 1e7 && expected.last_digit_power >= -7;
-  ASSERT_TRUE(std::regex_match(body, fixed_expected ? fixed : exponent));
-
-  std::size_t significant = 0;
-  for (std::size_t i = 0; i < body.size() && body[i] != 'E'; ++i) {
-    if (body[i] >= '0' && body[i] <= '9') ++significant;
-  }
-  ASSERT_LE(significant, 7u);
-  ASSERT_EQ(std::strtod(body.c_str(), nullptr), expected.value);
-  ASSERT_EQ(format_single(-value), (value < 0 ? " " : "-") + body + " ");
+  ASSERT_EQ(testing::format_fault(value), "");
 }
 
 TEST(FormatSingle, HoldsItsRulesAcrossTheSingleRange) {

@@ -77,6 +77,48 @@ TEST(KeyDecoder, TurnsBytesIntoKeysAndDropsEverythingElse) {
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
 }
 
+// What a terminal sends on its own (mouse reports, answers to queries, focus
+// changes) never types into an answer, whichever way its bytes read.
+TEST(KeyDecoder, DropsEveryReportATerminalSendsWhole) {
+  const Case cases[] = {
+      {"X10 mouse report", "1\x1b[M 5!2", "12"},
+      {"X10 fields that look like keys",
+       "\x1b[M#\r\x7f"
+       "3",
+       "3"},
+      {"X10 fields past column 95",
+       "\x1b[M \xa0\xff"
+       "4",
+       "4"},
+      {"X10 fields sent as UTF-8",
+       "\x1b[M \xc3\x80\xe0\xa0\x80"
+       "5",
+       "5"},
+      {"X10 after a C1 CSI", "\xc2\x9bM !!6", "6"},
+      {"SGR mouse press and release", "\x1b[<0;12;5M\x1b[<0;12;5m7", "7"},
+      {"urxvt mouse report", "\x1b[32;12;5M8", "8"},
+      {"device attributes", "\x1b[?62;4c\x1b[>41;354;0c9", "9"},
+      {"window size in cells and pixels", "\x1b[8;30;80t\x1b[4;480;640ta", "a"},
+      {"cursor position", "\x1b[12;40Rb", "b"},
+      {"focus in and out", "\x1b[I\x1b[Oc", "c"},
+      {"DCS reply", "\x1bP1$r0m\x1b\\\x1bP>|xterm(390)\x1b\\d", "d"},
+      {"OSC colour reply",
+       "\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]10;rgb:ffff/ffff/ffff\x07"
+       "e",
+       "e"},
+      {"kitty graphics reply", "\x1b_Gi=31;OK\x1b\\\x1b_Gi=31;ENOTSUPPORTED:x\x1b\\f", "f"},
+      {"SS3 keys", "\x1bOA\x1bOPg", "g"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+    // Byte by byte, as a slow terminal sends it.
+    KeyDecoder decoder;
+    for (char byte : c.bytes) decoder.feed(std::string_view(&byte, 1));
+    EXPECT_EQ(decoded(decoder), c.keys) << c.name << ", byte by byte";
+  }
+  EXPECT_EQ(decode("\x1b[M 5!2", false), "2");
+}
+
 TEST(KeyDecoder, CarriesSequencesAcrossChunks) {
   KeyDecoder decoder;
   decoder.feed("a\x1b[");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,34 @@ TEST_F(TerminalTmuxTest, SigtermWhileSuspendedEndsTheProgram) {
   const auto ended = session->wait_for("status=143");
   ASSERT_TRUE(ended) << "no exit status 143";
   EXPECT_FALSE(ended->contains(kIntroPrompt));
+}
+
+// A FIFO in a table's place once held the design's open for ever, with every
+// signal waiting behind it: the program must end at once with the fault and
+// the terminal handed back.
+TEST_F(TerminalTmuxTest, AFifoInPlaceOfATableEndsTheDesignWithTheTerminalRestored) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zeld-fifo-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path data(pattern);
+  const auto tables = zeld_binary().parent_path().parent_path() / "share" / "zeld";
+  for (const char* name : {"1RESARY.DAT", "10RESARY.DAT", "CAPTRARY.DAT"}) {
+    std::filesystem::copy_file(tables / name, data / name);
+  }
+  ASSERT_EQ(::mkfifo((data / "5RESARY.DAT").c_str(), 0600), 0);
+  auto session = std::make_unique<TmuxSession>(
+      zeld_binary().string() + " --data-dir " + data.string(), 100, 32,
+      std::map<std::string, std::string>{{"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}});
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->send_keys({"Enter", "2", "Enter", "1000", "Enter", "5", "Enter"});
+  EXPECT_EQ(session->wait_for_exit(), 1);
+  EXPECT_EQ(session->settings_after(), session->settings_before());
+  const auto after =
+      session->wait_for("zeld: Not a regular file: " + (data / "5RESARY.DAT").string());
+  ASSERT_TRUE(after) << "no message on stderr";
+  EXPECT_FALSE(after->contains("SECOND ORDER LPF"));
+  EXPECT_TRUE(after->cursor_visible);
+  EXPECT_TRUE(std::filesystem::is_fifo(data / "5RESARY.DAT"));
+  std::filesystem::remove_all(data);
 }
 
 TEST_F(TerminalTmuxTest, NotATerminalIsAClearErrorWithStatus2) {
