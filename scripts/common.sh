@@ -6,7 +6,7 @@ ZELD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZELD_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libncurses-dev libchafa-dev unifont libpng-dev
-  libcli11-dev nlohmann-json3-dev libsdl2-dev
+  libcli11-dev nlohmann-json3-dev libsdl2-dev libeigen3-dev
 )
 ZELD_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
