@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/module_parts.h"
 #include "app/screens.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
-#include "image/png_writer.h"
 #include "report/schematic.h"
 #include "report/value_report.h"
 
@@ -27,7 +27,7 @@ class ReportWaitFrontend : public Frontend {
     if (screen.mode() == ScreenMode::Graphics && rows_.empty()) {
       rows_ = report_text_rows(order_, screen);
       shown_ = shown_values(order_, screen);
-      if (png_) write_png(screen.canvas(), *png_);
+      if (png_) write_png_file(screen.canvas(), *png_);
     }
     return Key{KeyKind::Enter, 0};
   }

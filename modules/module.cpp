@@ -21,8 +21,11 @@ Module Module::open(std::string_view name) {
   // carries never stand in for the program's.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    throw ModuleMissing("cannot load " + path + ": " + (reason ? reason : "unknown reason"));
+    const char* loader_reason = ::dlerror();
+    std::string reason = loader_reason != nullptr ? loader_reason : "unknown reason";
+    // The loader's reason starts with the path already, as often as not.
+    if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
+    throw ModuleMissing("cannot load " + path + ": " + reason);
   }
   return Module(handle, path);
 }

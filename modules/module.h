@@ -49,3 +49,7 @@ struct ModuleMissing : std::runtime_error {
 };
 
 }  // namespace zeld
+
+// Marks a function of a module as one of its entry points: C linkage, so that
+// its symbol is its name, and visible although the module hides the rest.
+#define ZELD_MODULE_ENTRY extern "C" __attribute__((visibility("default")))
