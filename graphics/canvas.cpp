@@ -1,5 +1,6 @@
 #include "graphics/canvas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -144,30 +145,57 @@ void GraphicsCanvas::draw_circle(int x, int y, float radius) {
   pen_ = {x, y};
 }
 
-// Seed fill over horizontal and vertical neighbours with an explicit stack;
-// each pixel is taken at most once, so a fill in the colour already there ends.
+// Scanline fill of the region of the seed: the pixels not in the border colour
+// that horizontal and vertical steps reach from it. The region is first marked
+// with a value no colour takes, so that a pixel that had the fill colour before
+// is still told from one the fill reached, then the marks take the fill colour.
+// The only memory is a stack of runs still to look along.
 void GraphicsCanvas::flood_fill(int x, int y, int fill, int border) {
   pen_ = {x, y};
-  const auto fill_colour = static_cast<std::uint8_t>(fill & 15);
   const auto border_colour = static_cast<std::uint8_t>(border & 15);
-  std::vector<bool> reached(pixels_.size(), false);
-  std::vector<Point> pending;
-  const auto visit = [&](int px, int py) {
-    if (!inside_raster(px, py) || reached[index(px, py)]) return;
-    if (pixels_[index(px, py)] == border_colour) return;
-    reached[index(px, py)] = true;
-    pending.push_back({px, py});
-  };
-  visit(x, y);
-  while (!pending.empty()) {
-    const Point p = pending.back();
-    pending.pop_back();
-    set_pixel(p.x, p.y, fill_colour);
-    visit(p.x + 1, p.y);
-    visit(p.x - 1, p.y);
-    visit(p.x, p.y + 1);
-    visit(p.x, p.y - 1);
+  if (!inside_raster(x, y) || pixels_[index(x, y)] == border_colour) return;
+  const Extent marked = mark_region(x, y, border_colour);
+  const auto fill_colour = static_cast<std::uint8_t>(fill & 15);
+  for (int py = marked.top; py <= marked.bottom; ++py) {
+    for (int px = marked.left; px <= marked.right; ++px) {
+      if (pixels_[index(px, py)] == kRegionMark) set_pixel(px, py, fill_colour);
+    }
   }
+}
+
+GraphicsCanvas::Extent GraphicsCanvas::mark_region(int x, int y, std::uint8_t border_colour) {
+  const auto open = [&](int px, int py) {
+    const std::uint8_t value = pixels_[index(px, py)];
+    return value != border_colour && value != kRegionMark;
+  };
+  // A run of a row to look along for open pixels.
+  struct Run {
+    int y;
+    int left;
+    int right;
+  };
+  Extent marked{x, y, x, y};
+  std::vector<Run> pending{{y, x, x}};
+  while (!pending.empty()) {
+    const Run run = pending.back();
+    pending.pop_back();
+    if (run.y < 0 || run.y >= kCanvasHeight) continue;
+    for (int px = run.left; px <= run.right; ++px) {
+      if (!open(px, run.y)) continue;
+      int left = px;
+      while (left > 0 && open(left - 1, run.y)) --left;
+      int right = px;
+      while (right < kCanvasWidth - 1 && open(right + 1, run.y)) ++right;
+      std::fill(pixels_.begin() + index(left, run.y), pixels_.begin() + index(right, run.y) + 1,
+                kRegionMark);
+      marked = {std::min(marked.left, left), std::min(marked.top, run.y),
+                std::max(marked.right, right), std::max(marked.bottom, run.y)};
+      pending.push_back({run.y - 1, left, right});
+      pending.push_back({run.y + 1, left, right});
+      px = right;  // the pixel after the run is closed
+    }
+  }
+  return marked;
 }
 
 void GraphicsCanvas::print_glyph(int row, int column, std::uint8_t glyph, int foreground) {

@@ -63,6 +63,16 @@ class GraphicsCanvas {
  private:
   static int index(int x, int y) { return y * kCanvasWidth + x; }
   void set_pixel(int x, int y, std::uint8_t colour);
+  // The rectangle a fill's marks lie in, corners included.
+  struct Extent {
+    int left;
+    int top;
+    int right;
+    int bottom;
+  };
+  // A pixel value no colour takes: the region a fill has reached so far.
+  static constexpr std::uint8_t kRegionMark = 0x80;
+  Extent mark_region(int x, int y, std::uint8_t border_colour);
 
   std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> pixels_{};
   std::array<std::optional<PrintedCell>, kGridRows * kGridColumns> printed_{};
