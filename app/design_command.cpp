@@ -1,9 +1,13 @@
 #include "app/design_command.h"
 
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/module_parts.h"
 #include "app/screens.h"
@@ -15,32 +19,21 @@
 namespace zeld {
 namespace {
 
-// Stands in for the keyboard at the report's closing prompt: takes the report
-// off the screen as the user sees it at that wait (the line end after the
-// answer scrolls it), writes the picture when one is asked for, and answers
-// with ENTER.
-class ReportWaitFrontend : public Frontend {
+// Stands in for the keyboard at the report's closing prompt: hands the screen
+// as the user sees it at that wait (the line end after the answer scrolls it)
+// to the task of the moment, and answers with ENTER.
+class ClosingPromptFrontend : public Frontend {
  public:
-  ReportWaitFrontend(FilterOrder order, const std::optional<std::filesystem::path>& png)
-      : order_(order), png_(png) {}
+  using Task = std::function<void(const Console&)>;
+  void at_closing_prompt(Task task) { task_ = std::move(task); }
   Key read_key(const Console& screen) override {
-    if (screen.mode() == ScreenMode::Graphics && rows_.empty()) {
-      rows_ = report_text_rows(order_, screen);
-      shown_ = shown_values(order_, screen);
-      if (png_) write_png_file(screen.canvas(), *png_);
-    }
+    if (screen.mode() == ScreenMode::Graphics && task_) std::exchange(task_, nullptr)(screen);
     return Key{KeyKind::Enter, 0};
   }
   void beep() override {}
 
-  const std::vector<std::string>& rows() const { return rows_; }
-  const std::vector<ShownValue>& shown() const { return shown_; }
-
  private:
-  FilterOrder order_;
-  const std::optional<std::filesystem::path>& png_;
-  std::vector<std::string> rows_;
-  std::vector<ShownValue> shown_;
+  Task task_;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -48,15 +41,6 @@ std::string_view trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
-}
-
-// A float widened to double; whole values are written without a fraction.
-nlohmann::ordered_json json_number(float value) {
-  const double widened = value;
-  if (std::isfinite(widened) && widened == std::trunc(widened) && std::fabs(widened) < 9.0e15) {
-    return static_cast<std::int64_t>(widened);
-  }
-  return widened;
 }
 
 struct PartValues {
@@ -76,31 +60,70 @@ std::vector<PartValues> part_values(FilterOrder order, const DesignSheet& sheet)
   return parts;
 }
 
-nlohmann::ordered_json design_json(FilterOrder order, const DesignSheet& sheet,
-                                   const std::vector<ShownValue>& shown) {
-  nlohmann::ordered_json parts = nlohmann::ordered_json::array();
+// A JSON value written out at the depth `depth` of dump(2)'s layout.
+std::string indent(int depth) {
+  return std::string(2 * static_cast<std::size_t>(depth), ' ');
+}
+
+std::string json_string(const std::string& text) {
+  return nlohmann::json(text).dump();
+}
+
+// Members given as names and values already in JSON, laid out as dump(2) does.
+std::string json_object(const std::vector<std::pair<std::string, std::string>>& members,
+                        int depth) {
+  std::string text = "{\n";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    text += indent(depth + 1) + json_string(members[i].first) + ": " + members[i].second;
+    text += i + 1 < members.size() ? ",\n" : "\n";
+  }
+  return text + indent(depth) + "}";
+}
+
+std::string json_array(const std::vector<std::string>& items, int depth) {
+  if (items.empty()) return "[]";
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += indent(depth + 1) + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
+  }
+  return text + indent(depth) + "]";
+}
+
+std::string design_json(FilterOrder order, const DesignSheet& sheet,
+                        const std::vector<ShownValue>& shown) {
+  std::vector<std::string> parts;
   const auto values = part_values(order, sheet);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    nlohmann::ordered_json part;
-    part["label"] = values[i].label;
-    part["ideal"] = json_number(values[i].ideal);
-    part["chosen"] = json_number(values[i].chosen);
+    std::vector<std::pair<std::string, std::string>> part{
+        {"label", json_string(values[i].label)},
+        {"ideal", json_number(values[i].ideal)},
+        {"chosen", json_number(values[i].chosen)}};
     if (i < shown.size()) {
-      part["text"] = shown[i].text;
-      part["unit"] = shown[i].unit;
+      part.emplace_back("text", json_string(shown[i].text));
+      part.emplace_back("unit", json_string(shown[i].unit));
     }
-    parts.push_back(part);
+    parts.push_back(json_object(part, 2));
   }
-  nlohmann::ordered_json design;
-  design["order"] = static_cast<int>(order);
-  design["cutoff_hz"] = json_number(sheet.cutoff_hz);
-  design["tolerance_pct"] = json_number(sheet.tolerance_pct);
-  design["resistor_table"] = resistor_table_name(sheet.tolerance_pct);
-  design["parts"] = parts;
-  return design;
+  return json_object({{"order", std::to_string(static_cast<int>(order))},
+                      {"cutoff_hz", json_number(sheet.cutoff_hz)},
+                      {"tolerance_pct", json_number(sheet.tolerance_pct)},
+                      {"resistor_table", json_string(resistor_table_name(sheet.tolerance_pct))},
+                      {"parts", json_array(parts, 1)}},
+                     0);
 }
 
 }  // namespace
+
+std::string json_number(float value) {
+  if (!std::isfinite(value)) return "null";
+  char text[32];
+  const double widened = value;
+  const auto written =
+      widened == std::trunc(widened) && std::fabs(widened) < 9.0e15
+          ? std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(widened))
+          : std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
 
 int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
   if (request.order < 1 || request.order > 3) {
@@ -116,17 +139,33 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
   }
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(request.tolerance));
 
-  ReportWaitFrontend frontend(order, request.png);
+  ClosingPromptFrontend frontend;
   Console console(frontend);
   try {
     design_filter(order, console, state, request.data_directory);
     const DesignSheet designed = state.sheet;  // before the report rescales it
-    draw_schematic(order, console, state);
+    if (request.png) {
+      // The picture is the whole result screen: the schematic, then the report.
+      PassState shown_state = state;
+      frontend.at_closing_prompt(
+          [&](const Console& screen) { write_png_file(screen.canvas(), *request.png); });
+      draw_schematic(order, console, shown_state);
+      show_value_report(order, console, shown_state);
+    }
+    // The rows and values come from the report alone, printed on an empty
+    // graphics screen: no schematic label shares their rows.
+    std::vector<std::string> rows;
+    std::vector<ShownValue> shown;
+    frontend.at_closing_prompt([&](const Console& screen) {
+      rows = report_text_rows(order, screen);
+      shown = shown_values(order, screen);
+    });
+    console.enter_graphics_mode();
     show_value_report(order, console, state);
     if (request.json) {
-      out << design_json(order, designed, frontend.shown()).dump(2) << '\n';
+      out << design_json(order, designed, shown) << '\n';
     } else {
-      for (const std::string& row : frontend.rows()) out << row << '\n';
+      for (const std::string& row : rows) out << row << '\n';
     }
   } catch (const std::exception& failure) {  // a DataFault among them
     err << "zeld: " << failure.what() << '\n';
