@@ -140,7 +140,8 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(request.tolerance));
 
   ClosingPromptFrontend frontend;
-  Console console(frontend);
+  // Only the picture needs pixels; the rows are read from the text grid.
+  Console console(frontend, request.png ? CanvasPixels::Kept : CanvasPixels::GridOnly);
   try {
     design_filter(order, console, state, request.data_directory);
     const DesignSheet designed = state.sheet;  // before the report rescales it

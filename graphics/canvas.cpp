@@ -51,12 +51,12 @@ Point move_direction(char letter) {
 
 }  // namespace
 
-GraphicsCanvas::GraphicsCanvas() {
+GraphicsCanvas::GraphicsCanvas(CanvasPixels kept) : kept_(kept) {
   enter_graphics_mode();
 }
 
 void GraphicsCanvas::enter_graphics_mode() {
-  pixels_.fill(0);
+  if (keeps_pixels()) pixels_.fill(0);
   printed_.fill(std::nullopt);
   foreground_ = 15;
   pen_ = {};
@@ -64,7 +64,7 @@ void GraphicsCanvas::enter_graphics_mode() {
 
 void GraphicsCanvas::set_pixel(int x, int y, std::uint8_t colour) {
   if (!inside_raster(x, y)) return;
-  pixels_[index(x, y)] = colour;
+  if (keeps_pixels()) pixels_[index(x, y)] = colour;
   printed_[cell_slot(y / kCellHeight + 1, x / kCellWidth + 1)].reset();
 }
 
@@ -152,6 +152,7 @@ void GraphicsCanvas::draw_circle(int x, int y, float radius) {
 // The only memory is a stack of runs still to look along.
 void GraphicsCanvas::flood_fill(int x, int y, int fill, int border) {
   pen_ = {x, y};
+  if (!keeps_pixels()) throw std::logic_error("a flood fill needs the canvas's pixels");
   const auto border_colour = static_cast<std::uint8_t>(border & 15);
   if (!inside_raster(x, y) || pixels_[index(x, y)] == border_colour) return;
   const Extent marked = mark_region(x, y, border_colour);
@@ -201,6 +202,8 @@ GraphicsCanvas::Extent GraphicsCanvas::mark_region(int x, int y, std::uint8_t bo
 void GraphicsCanvas::print_glyph(int row, int column, std::uint8_t glyph, int foreground) {
   if (!inside_grid(row, column)) throw std::out_of_range("text cell outside the grid");
   const auto colour = static_cast<std::uint8_t>(foreground & 15);
+  printed_[cell_slot(row, column)] = PrintedCell{glyph, colour};
+  if (!keeps_pixels()) return;
   const GlyphBitmap& bitmap = glyph_bitmap(glyph);
   const int left = (column - 1) * kCellWidth;
   const int top = (row - 1) * kCellHeight;
@@ -210,17 +213,18 @@ void GraphicsCanvas::print_glyph(int row, int column, std::uint8_t glyph, int fo
       pixels_[index(left + dx, top + dy)] = ink ? colour : std::uint8_t{0};
     }
   }
-  printed_[cell_slot(row, column)] = PrintedCell{glyph, colour};
 }
 
 void GraphicsCanvas::scroll_text_window() {
   constexpr int window_top = kCellHeight;                    // y = 16
   constexpr int window_end = (kGridRows - 1) * kCellHeight;  // y = 464
   constexpr int last_band = window_end - kCellHeight;        // y = 448
-  std::copy(pixels_.begin() + index(0, window_top), pixels_.begin() + index(0, window_end),
-            pixels_.begin());
-  std::fill(pixels_.begin() + index(0, last_band), pixels_.begin() + index(0, window_end),
-            std::uint8_t{0});
+  if (keeps_pixels()) {
+    std::copy(pixels_.begin() + index(0, window_top), pixels_.begin() + index(0, window_end),
+              pixels_.begin());
+    std::fill(pixels_.begin() + index(0, last_band), pixels_.begin() + index(0, window_end),
+              std::uint8_t{0});
+  }
   for (int row = 1; row <= kGridRows - 2; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
       printed_[cell_slot(row, column)] = printed_[cell_slot(row + 1, column)];

@@ -366,6 +366,35 @@ TEST(CanvasTest, DrawingInACellForgetsThePrintedCharacter) {
   EXPECT_EQ(canvas.printed_cell(30, 80), (PrintedCell{'Z', 3}));
 }
 
+TEST(CanvasTest, AGridOnlyCanvasKeepsThePrintedCellsOfOneWithPixels) {
+  GraphicsCanvas with_pixels;
+  GraphicsCanvas grid_only(CanvasPixels::GridOnly);
+  EXPECT_TRUE(with_pixels.keeps_pixels());
+  EXPECT_FALSE(grid_only.keeps_pixels());
+  for (GraphicsCanvas* canvas : {&with_pixels, &grid_only}) {
+    for (int row = 1; row <= kGridRows; ++row) {
+      for (int column = 1; column <= kGridColumns; column += row % 5 + 1) {
+        canvas->print_glyph(row, column, static_cast<std::uint8_t>('A' + (row + column) % 26),
+                            row % 16);
+      }
+    }
+    canvas->set_foreground(4);
+    canvas->draw_line(5, 470, 600, 20);
+    canvas->draw_circle(320, 240, 40);
+    canvas->scroll_text_window();
+    canvas->move_pen("R30");
+    canvas->print_glyph(29, 3, 'Q', 2);
+  }
+  EXPECT_EQ(grid_only.pen(), with_pixels.pen());
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      ASSERT_EQ(grid_only.printed_cell(row, column), with_pixels.printed_cell(row, column))
+          << "cell " << row << ", " << column;
+    }
+  }
+  EXPECT_THROW(grid_only.flood_fill(1, 1, 2, 15), std::logic_error);
+}
+
 TEST(CanvasTest, ScrollMovesRowsTwoToTwentyNineUpAndKeepsRowThirty) {
   GraphicsCanvas canvas;
   canvas.plot(5, 0);    // row 1: scrolled away
