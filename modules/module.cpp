@@ -18,8 +18,9 @@ std::filesystem::path module_directory() {
 Module Module::open(std::string_view name) {
   const std::string path = (module_directory() / ("zeld-" + std::string(name) + ".so")).string();
   // RTLD_LOCAL keeps the module's symbols its own: the copies of the core it
-  // carries never stand in for the program's.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // carries never stand in for the program's. RTLD_LAZY binds each function
+  // of the module's libraries at its first call, not all of them at the start.
+  void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* loader_reason = ::dlerror();
     std::string reason = loader_reason != nullptr ? loader_reason : "unknown reason";
