@@ -49,18 +49,25 @@ struct PartValues {
   float chosen;
 };
 
+// "R1", "C2": a part's letter and number.
+std::string part_label(char letter, int k) {
+  std::string label(1, letter);
+  label += std::to_string(k);
+  return label;
+}
+
 std::vector<PartValues> part_values(FilterOrder order, const DesignSheet& sheet) {
   std::vector<PartValues> parts;
   for (int k = 1; k <= resistor_count(order); ++k) {
-    parts.push_back({"R" + std::to_string(k), sheet.ideal_r[k], sheet.chosen_r[k]});
+    parts.push_back({part_label('R', k), sheet.ideal_r[k], sheet.chosen_r[k]});
   }
   for (int k = 1; k <= capacitor_count(order); ++k) {
-    parts.push_back({"C" + std::to_string(k), sheet.ideal_c[k], sheet.chosen_c[k]});
+    parts.push_back({part_label('C', k), sheet.ideal_c[k], sheet.chosen_c[k]});
   }
   return parts;
 }
 
-// A JSON value written out at the depth `depth` of dump(2)'s layout.
+// The blanks before a line at depth `depth` of dump(2)'s layout.
 std::string indent(int depth) {
   return std::string(2 * static_cast<std::size_t>(depth), ' ');
 }

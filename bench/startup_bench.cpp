@@ -6,8 +6,9 @@
 // the exit status is 1 when a goal is missed.
 //
 // Instructions are counted with callgrind when valgrind is installed (the
-// figures are then the same from run to run); otherwise, and for the intro in
-// a terminal, the figure is the median wall time of many runs.
+// figures are then the same from run to run); otherwise the figure is the
+// median wall time of many runs. The intro is also timed in any case: its
+// wall time holds what instructions do not, the mapping of the libraries.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -123,20 +124,24 @@ double wall_seconds(const Command& command) {
   return seconds_since(start);
 }
 
-// True while the process sleeps in a call that waits for input: read, poll,
-// select and their variants, as /proc shows its current system call.
+// True while the process sleeps in a call that waits for input: a read of
+// standard input, or poll, select and their variants, as /proc shows its
+// current system call.
 bool waits_for_input(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
-  if (!(stat >> number)) return false;
-  constexpr long kWaits[] = {0 /* read */, 7 /* poll */, 23 /* select */, 270 /* pselect6 */,
-                             271 /* ppoll */};
+  std::string first_argument;
+  if (!(stat >> number >> first_argument)) return false;
+  if (number == 0) return first_argument == "0x0";
+  constexpr long kWaits[] = {7 /* poll */, 23 /* select */, 270 /* pselect6 */, 271 /* ppoll */};
   return std::find(std::begin(kWaits), std::end(kWaits), number) != std::end(kWaits);
 }
 
-// The time from the start of the command in an 80x30 terminal until it waits
-// for its first key, everything it wrote read by the terminal's side.
-double seconds_to_first_wait(const Command& command) {
+// Starts the command in an 80x30 terminal, reads all it writes, and calls
+// `at_wait` with its process id and the time since its start once it waits
+// for its first key; then ends it.
+template <typename AtWait>
+void run_until_first_wait(const Command& command, AtWait at_wait) {
   winsize size{};
   size.ws_row = 30;
   size.ws_col = 80;
@@ -151,26 +156,58 @@ double seconds_to_first_wait(const Command& command) {
     ::_exit(127);
   }
   char buffer[65536];
-  double elapsed = -1;
-  while (elapsed < 0) {
+  bool waited = false;
+  while (!waited && seconds_since(start) < 60) {
     pollfd output{terminal, POLLIN, 0};
     if (::poll(&output, 1, 0) > 0) {
       if (::read(terminal, buffer, sizeof buffer) <= 0) break;
       continue;
     }
-    if (waits_for_input(child)) elapsed = seconds_since(start);
-    if (seconds_since(start) > 10) break;
+    if (waits_for_input(child)) {
+      at_wait(child, seconds_since(start));
+      waited = true;
+    }
   }
   ::kill(child, SIGTERM);
   while (::read(terminal, buffer, sizeof buffer) > 0) {
   }
   ::close(terminal);
   ::waitpid(child, nullptr, 0);
-  if (elapsed < 0) {
+  if (!waited) {
     std::cerr << "startup_bench: " << command[0] << " never waited for a key\n";
     std::exit(2);
   }
+}
+
+double seconds_to_first_wait(const Command& command) {
+  double elapsed = 0;
+  run_until_first_wait(command, [&](pid_t, double seconds) { elapsed = seconds; });
   return elapsed;
+}
+
+// The instructions the command executes in a terminal until it waits for its
+// first key: callgrind dumps its count at that moment.
+double instructions_to_first_wait(const Command& command) {
+  const fs::path out = fs::temp_directory_path() / ("startup_bench_" + std::to_string(::getpid()));
+  Command counted{"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string()};
+  counted.insert(counted.end(), command.begin(), command.end());
+  double collected = 0;
+  run_until_first_wait(counted, [&](pid_t pid, double) {
+    const std::string dump =
+        "/usr/bin/callgrind_control -d " + std::to_string(pid) + " >/dev/null 2>&1";
+    if (std::system(dump.c_str()) != 0) return;
+    std::ifstream report(out.string() + ".1");
+    std::string line;
+    while (std::getline(report, line)) {
+      if (line.rfind("totals: ", 0) == 0) collected = std::stod(line.substr(8));
+    }
+  });
+  for (const char* suffix : {"", ".1"}) fs::remove(out.string() + suffix);
+  if (collected == 0) {
+    std::cerr << "startup_bench: no instruction count for " << command[0] << "\n";
+    std::exit(2);
+  }
+  return collected;
 }
 
 bool all_met = true;
@@ -181,7 +218,7 @@ void print_ratio(const std::string& what, double zeld, double reference, const c
   const bool met = ratio <= goal;
   all_met = all_met && met;
   char line[200];
-  std::snprintf(line, sizeof line, "%-44s %9.3f %-5s %9.3f %-5s %5.2f x   goal <= %.1f x  %s",
+  std::snprintf(line, sizeof line, "%-50s %9.3f %-5s %9.3f %-5s %5.2f x   goal <= %.1f x  %s",
                 what.c_str(), zeld * scale, unit, reference * scale, unit, ratio, goal,
                 met ? "met" : "MISSED");
   std::cout << line << '\n';
@@ -191,7 +228,7 @@ void print_amount(const std::string& what, double amount, const char* unit, doub
   const bool met = amount <= goal;
   all_met = all_met && met;
   char line[200];
-  std::snprintf(line, sizeof line, "%-44s %9.3f %-5s %24s goal <= %.1f %s  %s", what.c_str(),
+  std::snprintf(line, sizeof line, "%-50s %9.3f %-5s %24s goal <= %.1f %s  %s", what.c_str(),
                 amount, unit, "", goal, unit, met ? "met" : "MISSED");
   std::cout << line << '\n';
 }
@@ -208,7 +245,7 @@ int main() {
   const Command reference_version{(bin / "reference_version").string()};
   const Command reference_tables{(bin / "reference_tables").string(), tables};
 
-  std::cout << "                                                  zeld         reference\n";
+  std::cout << std::string(56, ' ') << "zeld       reference\n";
   if (have_valgrind()) {
     print_ratio("zeld --version, instructions", instructions(version),
                 instructions(reference_version), "M", 1e-6, 1.5);
@@ -224,10 +261,17 @@ int main() {
     print_ratio("zeld design --order 3 ... --json, median wall time", design_time,
                 reference_tables_time, "ms", 1e3, 1.5);
   }
+  const Command intro{zeld};
+  const Command reference_intro{(bin / "reference_intro").string()};
+  if (have_valgrind()) {
+    print_ratio("start to the intro drawn in a pty, instructions",
+                instructions_to_first_wait(intro), instructions_to_first_wait(reference_intro), "M",
+                1e-6, 1.3);
+  }
   const auto [intro_time, reference_intro_time] =
-      medians_in_turn({zeld}, {(bin / "reference_intro").string()}, seconds_to_first_wait);
-  print_ratio("start to the intro drawn in a pty, median", intro_time, reference_intro_time, "ms",
-              1e3, 1.3);
+      medians_in_turn(intro, reference_intro, seconds_to_first_wait);
+  print_ratio("start to the intro drawn in a pty, median time", intro_time, reference_intro_time,
+              "ms", 1e3, 1.3);
   const rusage used = run_to_end(design);
   print_amount("zeld design --order 3 ... --json, peak memory",
                static_cast<double>(used.ru_maxrss) / 1024.0, "MB", 6.0);
