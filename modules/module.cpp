@@ -9,10 +9,13 @@ namespace zeld {
 std::filesystem::path module_directory() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !executable.is_absolute()) {
-    return std::filesystem::path(ZELD_INSTALLED_MODULE_DIR).lexically_normal();
+  const std::filesystem::path installed = std::filesystem::path(ZELD_INSTALLED_MODULE_DIR);
+  if (error || !executable.is_absolute()) return installed.lexically_normal();
+  const auto beside = (executable.parent_path() / ZELD_MODULE_DIR_FROM_BIN).lexically_normal();
+  if (!std::filesystem::is_directory(beside, error) && std::filesystem::is_directory(installed)) {
+    return installed.lexically_normal();
   }
-  return (executable.parent_path() / ".." / "lib" / "zeld").lexically_normal();
+  return beside;
 }
 
 Module Module::open(std::string_view name) {

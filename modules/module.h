@@ -11,8 +11,9 @@
 
 namespace zeld {
 
-// <directory of the running executable>/../lib/zeld, where the build and the
-// installation put the modules.
+// <directory of the running executable>/../<libdir>/zeld, where the build and
+// the installation put the modules (<libdir> is lib, or the platform's library
+// directory); the installed directory when that one does not exist.
 std::filesystem::path module_directory();
 
 // One opened module; closed when the last copy goes.

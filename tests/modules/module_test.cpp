@@ -11,8 +11,9 @@ namespace {
 
 using Count = int();
 
-TEST(Module, LivesInTheLibDirectoryBesideTheExecutables) {
-  EXPECT_EQ(module_directory(), std::filesystem::path(ZELD_BUILD_DIR) / "lib" / "zeld");
+TEST(Module, LivesInTheLibraryDirectoryBesideTheExecutables) {
+  // Found from the test's own place in bin/, where the build put the modules.
+  EXPECT_EQ(module_directory(), std::filesystem::path(ZELD_MODULE_OUTPUT_DIR));
 }
 
 TEST(Module, StaysOpenWhileItsHandleIsMovedAndSharesStateAcrossOpenings) {
