@@ -80,8 +80,8 @@ bool have_valgrind() {
 double instructions(const Command& command) {
   Command counted{"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
   counted.insert(counted.end(), command.begin(), command.end());
-  char log[] = "/tmp/startup_bench_XXXXXX";
-  const int fd = ::mkstemp(log);
+  std::string log = (fs::temp_directory_path() / "startup_bench_XXXXXX").string();
+  const int fd = ::mkstemp(log.data());
   run_to_end(counted, fd);
   ::close(fd);
   std::ifstream report(log);
