@@ -1,16 +1,20 @@
 #include "app/design_command.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/module_parts.h"
 #include "app/screens.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
-#include "image/png_writer.h"
 #include "report/schematic.h"
 #include "report/value_report.h"
 
@@ -26,7 +30,7 @@ std::string png_in_memory(const GraphicsCanvas& canvas) {
   std::FILE* memory = ::open_memstream(&buffer, &size);
   if (memory == nullptr) throw std::runtime_error("cannot hold the PNG picture in memory");
   try {
-    write_png(canvas, memory, "on standard output");
+    write_png_stream(canvas, memory, "on standard output");
   } catch (...) {
     std::fclose(memory);
     std::free(buffer);
@@ -38,38 +42,21 @@ std::string png_in_memory(const GraphicsCanvas& canvas) {
   return bytes;
 }
 
-// Stands in for the keyboard at the report's closing prompt: takes the report
-// off the screen as the user sees it at that wait (the line end after the
-// answer scrolls it), writes the picture when one is asked for, and answers
-// with ENTER.
-class ReportWaitFrontend : public Frontend {
+// Stands in for the keyboard at the report's closing prompt: hands the screen
+// as the user sees it at that wait (the line end after the answer scrolls it)
+// to the task of the moment, and answers with ENTER.
+class ClosingPromptFrontend : public Frontend {
  public:
-  ReportWaitFrontend(FilterOrder order, const std::optional<std::filesystem::path>& png)
-      : order_(order), png_(png) {}
+  using Task = std::function<void(const Console&)>;
+  void at_closing_prompt(Task task) { task_ = std::move(task); }
   Key read_key(const Console& screen) override {
-    if (screen.mode() == ScreenMode::Graphics && rows_.empty()) {
-      rows_ = report_text_rows(order_, screen);
-      shown_ = shown_values(order_, screen);
-      if (png_ && *png_ == kStandardOutput) {
-        png_bytes_ = png_in_memory(screen.canvas());
-      } else if (png_) {
-        write_png(screen.canvas(), *png_);
-      }
-    }
+    if (screen.mode() == ScreenMode::Graphics && task_) std::exchange(task_, nullptr)(screen);
     return Key{KeyKind::Enter, 0};
   }
   void beep() override {}
 
-  const std::vector<std::string>& rows() const { return rows_; }
-  const std::vector<ShownValue>& shown() const { return shown_; }
-  const std::string& png_bytes() const { return png_bytes_; }
-
  private:
-  FilterOrder order_;
-  const std::optional<std::filesystem::path>& png_;
-  std::vector<std::string> rows_;
-  std::vector<ShownValue> shown_;
-  std::string png_bytes_;
+  Task task_;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -79,57 +66,94 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A float widened to double; whole values are written without a fraction.
-nlohmann::ordered_json json_number(float value) {
-  const double widened = value;
-  if (std::isfinite(widened) && widened == std::trunc(widened) && std::fabs(widened) < 9.0e15) {
-    return static_cast<std::int64_t>(widened);
-  }
-  return widened;
-}
-
 struct PartValues {
   std::string label;
   float ideal;
   float chosen;
 };
 
+// "R1", "C2": a part's letter and number.
+std::string part_label(char letter, int k) {
+  std::string label(1, letter);
+  label += std::to_string(k);
+  return label;
+}
+
 std::vector<PartValues> part_values(FilterOrder order, const DesignSheet& sheet) {
   std::vector<PartValues> parts;
   for (int k = 1; k <= resistor_count(order); ++k) {
-    parts.push_back({"R" + std::to_string(k), sheet.ideal_r[k], sheet.chosen_r[k]});
+    parts.push_back({part_label('R', k), sheet.ideal_r[k], sheet.chosen_r[k]});
   }
   for (int k = 1; k <= capacitor_count(order); ++k) {
-    parts.push_back({"C" + std::to_string(k), sheet.ideal_c[k], sheet.chosen_c[k]});
+    parts.push_back({part_label('C', k), sheet.ideal_c[k], sheet.chosen_c[k]});
   }
   return parts;
 }
 
-nlohmann::ordered_json design_json(FilterOrder order, const DesignSheet& sheet,
-                                   const std::vector<ShownValue>& shown) {
-  nlohmann::ordered_json parts = nlohmann::ordered_json::array();
+// The blanks before a line at depth `depth` of dump(2)'s layout.
+std::string indent(int depth) {
+  return std::string(2 * static_cast<std::size_t>(depth), ' ');
+}
+
+std::string json_string(const std::string& text) {
+  return nlohmann::json(text).dump();
+}
+
+// Members given as names and values already in JSON, laid out as dump(2) does.
+std::string json_object(const std::vector<std::pair<std::string, std::string>>& members,
+                        int depth) {
+  std::string text = "{\n";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    text += indent(depth + 1) + json_string(members[i].first) + ": " + members[i].second;
+    text += i + 1 < members.size() ? ",\n" : "\n";
+  }
+  return text + indent(depth) + "}";
+}
+
+std::string json_array(const std::vector<std::string>& items, int depth) {
+  if (items.empty()) return "[]";
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += indent(depth + 1) + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
+  }
+  return text + indent(depth) + "]";
+}
+
+std::string design_json(FilterOrder order, const DesignSheet& sheet,
+                        const std::vector<ShownValue>& shown) {
+  std::vector<std::string> parts;
   const auto values = part_values(order, sheet);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    nlohmann::ordered_json part;
-    part["label"] = values[i].label;
-    part["ideal"] = json_number(values[i].ideal);
-    part["chosen"] = json_number(values[i].chosen);
+    std::vector<std::pair<std::string, std::string>> part{
+        {"label", json_string(values[i].label)},
+        {"ideal", json_number(values[i].ideal)},
+        {"chosen", json_number(values[i].chosen)}};
     if (i < shown.size()) {
-      part["text"] = shown[i].text;
-      part["unit"] = shown[i].unit;
+      part.emplace_back("text", json_string(shown[i].text));
+      part.emplace_back("unit", json_string(shown[i].unit));
     }
-    parts.push_back(part);
+    parts.push_back(json_object(part, 2));
   }
-  nlohmann::ordered_json design;
-  design["order"] = static_cast<int>(order);
-  design["cutoff_hz"] = json_number(sheet.cutoff_hz);
-  design["tolerance_pct"] = json_number(sheet.tolerance_pct);
-  design["resistor_table"] = resistor_table_name(sheet.tolerance_pct);
-  design["parts"] = parts;
-  return design;
+  return json_object({{"order", std::to_string(static_cast<int>(order))},
+                      {"cutoff_hz", json_number(sheet.cutoff_hz)},
+                      {"tolerance_pct", json_number(sheet.tolerance_pct)},
+                      {"resistor_table", json_string(resistor_table_name(sheet.tolerance_pct))},
+                      {"parts", json_array(parts, 1)}},
+                     0);
 }
 
 }  // namespace
+
+std::string json_number(float value) {
+  if (!std::isfinite(value)) return "null";
+  char text[32];
+  const double widened = value;
+  const auto written =
+      widened == std::trunc(widened) && std::fabs(widened) < 9.0e15
+          ? std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(widened))
+          : std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
 
 int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
   if (request.order < 1 || request.order > 3) {
@@ -157,20 +181,42 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
   }
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(*tolerance));
 
-  ReportWaitFrontend frontend(order, request.png);
-  Console console(frontend);
+  ClosingPromptFrontend frontend;
+  // Only the picture needs pixels; the rows are read from the text grid.
+  Console console(frontend, request.png ? CanvasPixels::Kept : CanvasPixels::GridOnly);
   try {
     design_filter(order, console, state, request.data_directory);
     const DesignSheet designed = state.sheet;  // before the report rescales it
-    draw_schematic(order, console, state);
+    std::string png_bytes;
+    if (request.png) {
+      // The picture is the whole result screen: the schematic, then the report.
+      PassState shown_state = state;
+      frontend.at_closing_prompt([&](const Console& screen) {
+        if (png_on_output) {
+          png_bytes = png_in_memory(screen.canvas());
+        } else {
+          write_png_file(screen.canvas(), *request.png);
+        }
+      });
+      draw_schematic(order, console, shown_state);
+      show_value_report(order, console, shown_state);
+    }
+    // The rows and values come from the report alone, printed on an empty
+    // graphics screen: no schematic label shares their rows.
+    std::vector<std::string> rows;
+    std::vector<ShownValue> shown;
+    frontend.at_closing_prompt([&](const Console& screen) {
+      rows = report_text_rows(order, screen);
+      shown = shown_values(order, screen);
+    });
+    console.enter_graphics_mode();
     show_value_report(order, console, state);
     if (png_on_output) {
-      out.write(frontend.png_bytes().data(),
-                static_cast<std::streamsize>(frontend.png_bytes().size()));
+      out.write(png_bytes.data(), static_cast<std::streamsize>(png_bytes.size()));
     } else if (request.json) {
-      out << design_json(order, designed, frontend.shown()).dump(2) << '\n';
+      out << design_json(order, designed, shown) << '\n';
     } else {
-      for (const std::string& row : frontend.rows()) out << row << '\n';
+      for (const std::string& row : rows) out << row << '\n';
     }
   } catch (const std::exception& failure) {  // a DataFault among them
     err << "zeld: " << failure.what() << '\n';

@@ -22,4 +22,9 @@ struct DesignRequest {
 // input, 1 for a data fault.
 int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err);
 
+// A single as a JSON number: a whole value as an integer, any other as the
+// shortest decimal that reads back to the same single ("1.8e-06", "0.1");
+// null for an infinity or a NaN.
+std::string json_number(float value);
+
 }  // namespace zeld

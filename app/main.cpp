@@ -7,11 +7,8 @@
 
 #include "app/design_command.h"
 #include "app/main_loop.h"
+#include "app/module_parts.h"
 #include "files/data_directory.h"
-#include "terminal/terminal_frontend.h"
-#ifdef ZELD_HAVE_WINDOW
-#include "window/window_frontend.h"
-#endif
 
 namespace {
 
@@ -20,22 +17,13 @@ constexpr const char* kDescription =
     "around a bipolar op-amp on a dual supply: it computes the resistors and capacitors "
     "for a cutoff frequency, picks the nearest standard values and draws the circuit.";
 
-std::unique_ptr<zeld::Frontend> make_frontend(bool window) {
-#ifdef ZELD_HAVE_WINDOW
-  if (window) return std::make_unique<zeld::WindowFrontend>();
-#else
-  (void)window;
-#endif
-  return std::make_unique<zeld::TerminalFrontend>();
-}
-
 // Runs the interactive program; the front-end is gone (the terminal restored)
 // before anything is written to stderr.
 int run_interactive(bool window, const std::filesystem::path& data_directory) {
   std::unique_ptr<zeld::Frontend> frontend;
   try {
-    frontend = make_frontend(window);
-  } catch (const std::exception& failure) {
+    frontend = zeld::open_frontend(window ? "window" : "terminal");
+  } catch (const zeld::FrontendUnavailable& failure) {
     std::cerr << "zeld: " << failure.what() << '\n';
     return 2;
   }

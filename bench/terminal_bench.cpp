@@ -9,9 +9,9 @@
 
 #include "app/screens.h"
 #include "console/console.h"
+#include "report/schematic.h"
 #include "terminal/terminal_frame.h"
 #include "terminal/terminal_writer.h"
-#include "report/schematic.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 namespace zeld {
 
-Console::Console(Frontend& frontend) : frontend_(frontend) {}
+Console::Console(Frontend& frontend, CanvasPixels pixels) : frontend_(frontend), canvas_(pixels) {}
 
 void Console::set_colors(int foreground, int background) {
   set_foreground(foreground);

@@ -32,7 +32,9 @@ enum class ScreenMode { Text, Graphics };
 
 class Console {
  public:
-  explicit Console(Frontend& frontend);
+  // A console whose graphics screen keeps only its text grid (`pixels` is
+  // GridOnly) serves to read back what was printed; it cannot be shown.
+  explicit Console(Frontend& frontend, CanvasPixels pixels = CanvasPixels::Kept);
 
   // --- operations of the program's screens ---
   void set_colors(int foreground, int background);

@@ -1,5 +1,6 @@
 #include "graphics/canvas.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -50,12 +51,12 @@ Point move_direction(char letter) {
 
 }  // namespace
 
-GraphicsCanvas::GraphicsCanvas() {
+GraphicsCanvas::GraphicsCanvas(CanvasPixels kept) : kept_(kept) {
   enter_graphics_mode();
 }
 
 void GraphicsCanvas::enter_graphics_mode() {
-  pixels_.fill(0);
+  if (keeps_pixels()) pixels_.fill(0);
   printed_.fill(std::nullopt);
   foreground_ = 15;
   pen_ = {};
@@ -63,7 +64,7 @@ void GraphicsCanvas::enter_graphics_mode() {
 
 void GraphicsCanvas::set_pixel(int x, int y, std::uint8_t colour) {
   if (!inside_raster(x, y)) return;
-  pixels_[index(x, y)] = colour;
+  if (keeps_pixels()) pixels_[index(x, y)] = colour;
   printed_[cell_slot(y / kCellHeight + 1, x / kCellWidth + 1)].reset();
 }
 
@@ -144,35 +145,65 @@ void GraphicsCanvas::draw_circle(int x, int y, float radius) {
   pen_ = {x, y};
 }
 
-// Seed fill over horizontal and vertical neighbours with an explicit stack;
-// each pixel is taken at most once, so a fill in the colour already there ends.
+// Scanline fill of the region of the seed: the pixels not in the border colour
+// that horizontal and vertical steps reach from it. The region is first marked
+// with a value no colour takes, so that a pixel that had the fill colour before
+// is still told from one the fill reached, then the marks take the fill colour.
+// The only memory is a stack of runs still to look along.
 void GraphicsCanvas::flood_fill(int x, int y, int fill, int border) {
   pen_ = {x, y};
-  const auto fill_colour = static_cast<std::uint8_t>(fill & 15);
+  if (!keeps_pixels()) throw std::logic_error("a flood fill needs the canvas's pixels");
   const auto border_colour = static_cast<std::uint8_t>(border & 15);
-  std::vector<bool> reached(pixels_.size(), false);
-  std::vector<Point> pending;
-  const auto visit = [&](int px, int py) {
-    if (!inside_raster(px, py) || reached[index(px, py)]) return;
-    if (pixels_[index(px, py)] == border_colour) return;
-    reached[index(px, py)] = true;
-    pending.push_back({px, py});
-  };
-  visit(x, y);
-  while (!pending.empty()) {
-    const Point p = pending.back();
-    pending.pop_back();
-    set_pixel(p.x, p.y, fill_colour);
-    visit(p.x + 1, p.y);
-    visit(p.x - 1, p.y);
-    visit(p.x, p.y + 1);
-    visit(p.x, p.y - 1);
+  if (!inside_raster(x, y) || pixels_[index(x, y)] == border_colour) return;
+  const Extent marked = mark_region(x, y, border_colour);
+  const auto fill_colour = static_cast<std::uint8_t>(fill & 15);
+  for (int py = marked.top; py <= marked.bottom; ++py) {
+    for (int px = marked.left; px <= marked.right; ++px) {
+      if (pixels_[index(px, py)] == kRegionMark) set_pixel(px, py, fill_colour);
+    }
   }
+}
+
+GraphicsCanvas::Extent GraphicsCanvas::mark_region(int x, int y, std::uint8_t border_colour) {
+  const auto open = [&](int px, int py) {
+    const std::uint8_t value = pixels_[index(px, py)];
+    return value != border_colour && value != kRegionMark;
+  };
+  // A run of a row to look along for open pixels.
+  struct Run {
+    int y;
+    int left;
+    int right;
+  };
+  Extent marked{x, y, x, y};
+  std::vector<Run> pending{{y, x, x}};
+  while (!pending.empty()) {
+    const Run run = pending.back();
+    pending.pop_back();
+    if (run.y < 0 || run.y >= kCanvasHeight) continue;
+    for (int px = run.left; px <= run.right; ++px) {
+      if (!open(px, run.y)) continue;
+      int left = px;
+      while (left > 0 && open(left - 1, run.y)) --left;
+      int right = px;
+      while (right < kCanvasWidth - 1 && open(right + 1, run.y)) ++right;
+      std::fill(pixels_.begin() + index(left, run.y), pixels_.begin() + index(right, run.y) + 1,
+                kRegionMark);
+      marked = {std::min(marked.left, left), std::min(marked.top, run.y),
+                std::max(marked.right, right), std::max(marked.bottom, run.y)};
+      pending.push_back({run.y - 1, left, right});
+      pending.push_back({run.y + 1, left, right});
+      px = right;  // the pixel after the run is closed
+    }
+  }
+  return marked;
 }
 
 void GraphicsCanvas::print_glyph(int row, int column, std::uint8_t glyph, int foreground) {
   if (!inside_grid(row, column)) throw std::out_of_range("text cell outside the grid");
   const auto colour = static_cast<std::uint8_t>(foreground & 15);
+  printed_[cell_slot(row, column)] = PrintedCell{glyph, colour};
+  if (!keeps_pixels()) return;
   const GlyphBitmap& bitmap = glyph_bitmap(glyph);
   const int left = (column - 1) * kCellWidth;
   const int top = (row - 1) * kCellHeight;
@@ -182,17 +213,18 @@ void GraphicsCanvas::print_glyph(int row, int column, std::uint8_t glyph, int fo
       pixels_[index(left + dx, top + dy)] = ink ? colour : std::uint8_t{0};
     }
   }
-  printed_[cell_slot(row, column)] = PrintedCell{glyph, colour};
 }
 
 void GraphicsCanvas::scroll_text_window() {
   constexpr int window_top = kCellHeight;                    // y = 16
   constexpr int window_end = (kGridRows - 1) * kCellHeight;  // y = 464
   constexpr int last_band = window_end - kCellHeight;        // y = 448
-  std::copy(pixels_.begin() + index(0, window_top), pixels_.begin() + index(0, window_end),
-            pixels_.begin());
-  std::fill(pixels_.begin() + index(0, last_band), pixels_.begin() + index(0, window_end),
-            std::uint8_t{0});
+  if (keeps_pixels()) {
+    std::copy(pixels_.begin() + index(0, window_top), pixels_.begin() + index(0, window_end),
+              pixels_.begin());
+    std::fill(pixels_.begin() + index(0, last_band), pixels_.begin() + index(0, window_end),
+              std::uint8_t{0});
+  }
   for (int row = 1; row <= kGridRows - 2; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
       printed_[cell_slot(row, column)] = printed_[cell_slot(row + 1, column)];

@@ -29,12 +29,21 @@ struct PrintedCell {
   bool operator==(const PrintedCell&) const = default;
 };
 
+// What a canvas keeps: its pixels, or its text grid alone (which character was
+// printed last into each cell), to read back what was printed without the
+// cost of a raster.
+enum class CanvasPixels { Kept, GridOnly };
+
 class GraphicsCanvas {
  public:
-  GraphicsCanvas();
+  explicit GraphicsCanvas(CanvasPixels kept = CanvasPixels::Kept);
 
   // Every pixel black, foreground 15, pen at (0, 0), no printed cells.
   void enter_graphics_mode();
+  // Without its pixels a canvas draws nothing, but a drawing still makes the
+  // cells it passes forget their printed characters; pixel() and pixels()
+  // hold nothing to read, and a flood fill throws std::logic_error.
+  bool keeps_pixels() const { return kept_ == CanvasPixels::Kept; }
 
   void set_foreground(int colour) { foreground_ = static_cast<std::uint8_t>(colour & 15); }
   int foreground() const { return foreground_; }
@@ -63,8 +72,20 @@ class GraphicsCanvas {
  private:
   static int index(int x, int y) { return y * kCanvasWidth + x; }
   void set_pixel(int x, int y, std::uint8_t colour);
+  // The rectangle a fill's marks lie in, corners included.
+  struct Extent {
+    int left;
+    int top;
+    int right;
+    int bottom;
+  };
+  // A pixel value no colour takes: the region a fill has reached so far.
+  static constexpr std::uint8_t kRegionMark = 0x80;
+  Extent mark_region(int x, int y, std::uint8_t border_colour);
 
-  std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> pixels_{};
+  CanvasPixels kept_;
+  // Set by enter_graphics_mode when the pixels are kept, never touched otherwise.
+  std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> pixels_;
   std::array<std::optional<PrintedCell>, kGridRows * kGridColumns> printed_{};
   std::uint8_t foreground_ = 15;
   Point pen_{};

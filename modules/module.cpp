@@ -9,20 +9,27 @@ namespace zeld {
 std::filesystem::path module_directory() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !executable.is_absolute()) {
-    return std::filesystem::path(ZELD_INSTALLED_MODULE_DIR).lexically_normal();
+  const std::filesystem::path installed = std::filesystem::path(ZELD_INSTALLED_MODULE_DIR);
+  if (error || !executable.is_absolute()) return installed.lexically_normal();
+  const auto beside = (executable.parent_path() / ZELD_MODULE_DIR_FROM_BIN).lexically_normal();
+  if (!std::filesystem::is_directory(beside, error) && std::filesystem::is_directory(installed)) {
+    return installed.lexically_normal();
   }
-  return (executable.parent_path() / ".." / "lib" / "zeld").lexically_normal();
+  return beside;
 }
 
 Module Module::open(std::string_view name) {
   const std::string path = (module_directory() / ("zeld-" + std::string(name) + ".so")).string();
   // RTLD_LOCAL keeps the module's symbols its own: the copies of the core it
-  // carries never stand in for the program's.
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // carries never stand in for the program's. RTLD_LAZY binds each function
+  // of the module's libraries at its first call, not all of them at the start.
+  void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = ::dlerror();
-    throw ModuleMissing("cannot load " + path + ": " + (reason ? reason : "unknown reason"));
+    const char* loader_reason = ::dlerror();
+    std::string reason = loader_reason != nullptr ? loader_reason : "unknown reason";
+    // The loader's reason starts with the path already, as often as not.
+    if (reason.starts_with(path + ": ")) reason.erase(0, path.size() + 2);
+    throw ModuleMissing("cannot load " + path + ": " + reason);
   }
   return Module(handle, path);
 }

@@ -11,8 +11,9 @@
 
 namespace zeld {
 
-// <directory of the running executable>/../lib/zeld, where the build and the
-// installation put the modules.
+// <directory of the running executable>/../<libdir>/zeld, where the build and
+// the installation put the modules (<libdir> is lib, or the platform's library
+// directory); the installed directory when that one does not exist.
 std::filesystem::path module_directory();
 
 // One opened module; closed when the last copy goes.
@@ -49,3 +50,7 @@ struct ModuleMissing : std::runtime_error {
 };
 
 }  // namespace zeld
+
+// Marks a function of a module as one of its entry points: C linkage, so that
+// its symbol is its name, and visible although the module hides the rest.
+#define ZELD_MODULE_ENTRY extern "C" __attribute__((visibility("default")))

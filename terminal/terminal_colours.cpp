@@ -13,17 +13,17 @@ constexpr std::array<int, 8> kAnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
-int red(std::uint32_t rgb) {
+constexpr int red(std::uint32_t rgb) {
   return static_cast<int>((rgb >> 16) & 0xFF);
 }
-int green(std::uint32_t rgb) {
+constexpr int green(std::uint32_t rgb) {
   return static_cast<int>((rgb >> 8) & 0xFF);
 }
-int blue(std::uint32_t rgb) {
+constexpr int blue(std::uint32_t rgb) {
   return static_cast<int>(rgb & 0xFF);
 }
 
-std::uint32_t extended_colour_rgb(int index) {
+constexpr std::uint32_t extended_colour_rgb(int index) {
   if (index >= 232) {
     const auto level = static_cast<std::uint32_t>(8 + 10 * (index - 232));
     return level << 16 | level << 8 | level;
@@ -34,12 +34,32 @@ std::uint32_t extended_colour_rgb(int index) {
          static_cast<std::uint32_t>(kCubeLevels[cube % 6]);
 }
 
-int distance(std::uint32_t a, std::uint32_t b) {
+constexpr int distance(std::uint32_t a, std::uint32_t b) {
   const int dr = red(a) - red(b);
   const int dg = green(a) - green(b);
   const int db = blue(a) - blue(b);
   return dr * dr + dg * dg + db * db;
 }
+
+constexpr int nearest_index(std::uint32_t rgb) {
+  int best = 16;
+  for (int index = 16; index < 256; ++index) {
+    if (distance(rgb, extended_colour_rgb(index)) < distance(rgb, extended_colour_rgb(best))) {
+      best = index;
+    }
+  }
+  return best;
+}
+
+// The nearest extended colour of each PC colour, found once by the compiler:
+// the search runs on every cell otherwise.
+constexpr std::array<int, 16> kExtendedPalette = [] {
+  std::array<int, 16> indices{};
+  for (std::size_t colour = 0; colour < indices.size(); ++colour) {
+    indices[colour] = nearest_index(kVgaPalette[colour]);
+  }
+  return indices;
+}();
 
 std::string colour_parameter(int colour, bool background, ColourForm form) {
   const std::uint32_t rgb = kVgaPalette[colour & 15];
@@ -51,7 +71,7 @@ std::string colour_parameter(int colour, bool background, ColourForm form) {
              std::to_string(green(rgb)) + ';' + std::to_string(blue(rgb));
     case ColourForm::Extended:
       return std::string(background ? "48;5;" : "38;5;") +
-             std::to_string(nearest_extended_colour(rgb));
+             std::to_string(kExtendedPalette[colour & 15]);
     case ColourForm::Basic16:
       return std::to_string((background ? 40 : 30) + (bright ? 60 : 0) + ansi);
     case ColourForm::Basic8:
@@ -77,13 +97,7 @@ ColourForm choose_colour_form(std::string_view colorterm, int terminfo_colours, 
 }
 
 int nearest_extended_colour(std::uint32_t rgb) {
-  int best = 16;
-  for (int index = 16; index < 256; ++index) {
-    if (distance(rgb, extended_colour_rgb(index)) < distance(rgb, extended_colour_rgb(best))) {
-      best = index;
-    }
-  }
-  return best;
+  return nearest_index(rgb);
 }
 
 std::string colour_sgr(int foreground, int background, ColourForm form) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "image/png_writer.h"
 
@@ -34,20 +38,106 @@ Result run(int order, const std::string& cutoff, const std::string& tolerance, b
   return {status, out.str(), err.str()};
 }
 
-TEST(DesignCommand, PrintsTheReportRowsAsTheyReadOnTheScreen) {
-  const Result result = run(1, "1000", "5");
-  ASSERT_EQ(result.status, 0) << result.err;
-  const std::string expected =
-      "                 ZELD - FIRST ORDER LOW-PASS ACTIVE OP-AMP FILTER\n"
-      "  R1        1.8 K\xCE\xA9\n"
-      "  R2        1.8 K\xCE\xA9\n"
-      "  C1        .091 uf\n"
-      "  IC1       NE531N\n"
-      "  Cut Off   1 KHz\n"
-      "  Vcc/ee   +-5 to 22 Vdc\n";
-  EXPECT_EQ(result.out, expected);
-  EXPECT_TRUE(result.err.empty());
+// A model of the report's rows, built from its layout alone: the banner, one
+// line per part (the label from column 3, the number's sign blank in column
+// 12, the number, a blank, the unit), the op-amp, the cutoff and the supply.
+struct ShownPart {
+  const char* label;
+  const char* text;
+  const char* unit;
+};
+
+struct ReportModel {
+  int order;
+  const char* banner;
+  std::vector<ShownPart> parts;
+  const char* op_amp_label;
+  const char* cutoff;  // as shown, with its unit
+};
+
+std::string padded(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
 }
+
+std::string model_rows(const ReportModel& model) {
+  std::string rows = std::string(model.banner) + "\n";
+  for (const ShownPart& part : model.parts) {
+    rows += "  " + padded(part.label, 9) + " " + part.text + " " + part.unit + "\n";
+  }
+  rows += "  " + padded(model.op_amp_label, 10) + "NE531N\n";
+  rows += "  " + padded("Cut Off", 9) + " " + model.cutoff + "\n";
+  rows += "  " + padded("Vcc/ee", 9) + "+-5 to 22 Vdc\n";
+  return rows;
+}
+
+constexpr const char* kOhm = "\xCE\xA9";
+constexpr const char* kKilohm = "K\xCE\xA9";
+
+// Designs at 1 kHz with 5 % resistors; the third order's screen has the
+// op-amp's pin diagram in the rows of R2, R4, C1, C3 and the cutoff.
+const ReportModel kReports[] = {
+    {1,
+     "                 ZELD - FIRST ORDER LOW-PASS ACTIVE OP-AMP FILTER",
+     {{"R1", "1.8", kKilohm}, {"R2", "1.8", kKilohm}, {"C1", ".091", "uf"}},
+     "IC1",
+     "1 KHz"},
+    {2,
+     "                ZELD - SECOND ORDER LOW-PASS ACTIVE OP-AMP FILTER",
+     {{"R1", "910", kOhm},
+      {"R2", "910", kOhm},
+      {"R3", "1.8", kKilohm},
+      {"C1", ".13", "uf"},
+      {"C2", ".27", "uf"}},
+     "IC1",
+     "1 KHz"},
+    {3,
+     "                 ZELD - THIRD ORDER LOW-PASS ACTIVE OP-AMP FILTER",
+     {{"R1", "1.8", kKilohm},
+      {"R2", "1.8", kKilohm},
+      {"R3", "1.8", kKilohm},
+      {"R4", "1.8", kKilohm},
+      {"R5", "3.6", kKilohm},
+      {"C1", ".12", "uf"},
+      {"C2", ".16", "uf"},
+      {"C3", ".082", "uf"}},
+     "IC1,2",
+     "1 KHz"},
+};
+
+class DesignReport : public ::testing::TestWithParam<ReportModel> {};
+
+TEST_P(DesignReport, TextRowsHoldWhatTheReportWritesAndNothingOfThePicture) {
+  const ReportModel& model = GetParam();
+  const Result text = run(model.order, "1000", "5");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, model_rows(model));
+  EXPECT_TRUE(text.err.empty());
+  // Asking for the picture as well changes nothing in the rows.
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("zeld-design-rows-" + std::to_string(model.order) + ".png");
+  const Result with_picture = run(model.order, "1000", "5", false, file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(with_picture.out, text.out);
+}
+
+TEST_P(DesignReport, JsonTextsAndUnitsAreThoseOfTheReport) {
+  const ReportModel& model = GetParam();
+  const Result result = run(model.order, "1000", "5", true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto parts = nlohmann::json::parse(result.out)["parts"];
+  ASSERT_EQ(parts.size(), model.parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i]["label"], model.parts[i].label);
+    EXPECT_EQ(parts[i]["text"], model.parts[i].text);
+    EXPECT_EQ(parts[i]["unit"], model.parts[i].unit);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DesignReport, ::testing::ValuesIn(kReports),
+                         [](const ::testing::TestParamInfo<ReportModel>& param) {
+                           return "Order" + std::to_string(param.param.order);
+                         });
 
 TEST(DesignCommand, JsonHoldsTheIdealAndChosenSinglesInReportOrder) {
   const Result result = run(2, "1000", "5", true);
@@ -68,13 +158,25 @@ TEST(DesignCommand, JsonHoldsTheIdealAndChosenSinglesInReportOrder) {
   EXPECT_EQ(parts[2]["text"], "1.8");
   EXPECT_EQ(parts[2]["unit"], "K\xCE\xA9");
   EXPECT_EQ(parts[2]["ideal"], 1750);
-  // Each value reads back to the same single.
+  // Each value is written as the shortest decimal of its single.
+  EXPECT_NE(result.out.find("\"chosen\": 1.3e-07,"), std::string::npos) << result.out;
   const float ideal_c1 = 0.159f / (1.41421356f * 875.0f * 1000.0f);
-  EXPECT_NEAR(parts[3]["ideal"].get<double>(), ideal_c1, 1e-12);
-  const double chosen_c1 = parts[3]["chosen"].get<double>();
-  EXPECT_EQ(static_cast<double>(static_cast<float>(chosen_c1)), chosen_c1);
-  EXPECT_EQ(static_cast<float>(chosen_c1), 1.3e-7f);
+  EXPECT_EQ(static_cast<float>(parts[3]["ideal"].get<double>()), ideal_c1);
   EXPECT_EQ(parts[3]["unit"], "uf");
+}
+
+TEST(DesignCommand, JsonNumbersAreTheShortestDecimalsOfTheirSingles) {
+  const std::pair<float, const char*> numbers[] = {{875.0f, "875"},
+                                                   {1.8e-6f, "1.8e-06"},
+                                                   {0.1f, "0.1"},
+                                                   {1.284914e-07f, "1.284914e-07"},
+                                                   {2.2e7f, "22000000"},
+                                                   {-3.5f, "-3.5"},
+                                                   {3.4028235e38f, "3.4028235e+38"},
+                                                   {1e-45f, "1e-45"},
+                                                   {std::numeric_limits<float>::infinity(), "null"},
+                                                   {std::nanf(""), "null"}};
+  for (const auto& [value, text] : numbers) EXPECT_EQ(json_number(value), text) << text;
 }
 
 TEST(DesignCommand, RefusesTheCutoffsTheParameterScreenRefuses) {

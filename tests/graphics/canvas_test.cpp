@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -177,6 +182,155 @@ TEST(CanvasTest, FloodFillCrossesEveryColourButTheBorder) {
   EXPECT_EQ(canvas.pixel(10, 15), 15);
 }
 
+// The fill as a plain breadth-first walk over a copy of the raster, one
+// visited flag per pixel: the pixels it fills and the cells that lose their
+// printed character.
+struct ReferenceFill {
+  std::vector<std::uint8_t> pixels;
+  std::vector<bool> cell_touched;
+};
+
+ReferenceFill reference_fill(const GraphicsCanvas& canvas, Point seed, int fill, int border) {
+  ReferenceFill result{{canvas.pixels().begin(), canvas.pixels().end()},
+                       std::vector<bool>(kGridRows * kGridColumns, false)};
+  const auto inside = [](int x, int y) {
+    return x >= 0 && x < kCanvasWidth && y >= 0 && y < kCanvasHeight;
+  };
+  std::vector<bool> seen(result.pixels.size(), false);
+  std::deque<Point> queue;
+  const auto reach = [&](int x, int y) {
+    if (!inside(x, y) || seen[y * kCanvasWidth + x]) return;
+    if (canvas.pixel(x, y) == border) return;
+    seen[y * kCanvasWidth + x] = true;
+    queue.push_back({x, y});
+  };
+  reach(seed.x, seed.y);
+  while (!queue.empty()) {
+    const Point p = queue.front();
+    queue.pop_front();
+    result.pixels[p.y * kCanvasWidth + p.x] = static_cast<std::uint8_t>(fill);
+    result.cell_touched[(p.y / kCellHeight) * kGridColumns + p.x / kCellWidth] = true;
+    reach(p.x + 1, p.y);
+    reach(p.x - 1, p.y);
+    reach(p.x, p.y + 1);
+    reach(p.x, p.y - 1);
+  }
+  return result;
+}
+
+// Scattered pixels: the border colour at the given share, any other colour
+// (the fill colour among them) elsewhere, from a fixed seed.
+void scatter(GraphicsCanvas& canvas, int border, double border_share) {
+  std::mt19937 random(20240611);
+  std::bernoulli_distribution is_border(border_share);
+  std::uniform_int_distribution<int> other_colour(0, 14);
+  for (int y = 0; y < kCanvasHeight; ++y) {
+    for (int x = 0; x < kCanvasWidth; ++x) {
+      int c = border;
+      if (!is_border(random)) {
+        c = other_colour(random);
+        if (c >= border) ++c;
+      }
+      canvas.set_foreground(c);
+      canvas.plot(x, y);
+    }
+  }
+}
+
+// A square spiral of border lines winding in to the seed at the centre.
+void spiral(GraphicsCanvas& canvas) {
+  canvas.set_foreground(15);
+  int left = 4, top = 4, right = 635, bottom = 475;
+  while (right - left > 8 && bottom - top > 8) {
+    canvas.draw_line(left, top, right, top);
+    canvas.draw_line(right, top, right, bottom);
+    canvas.draw_line(right, bottom, left + 4, bottom);
+    canvas.draw_line(left + 4, bottom, left + 4, top + 8);
+    left += 8;
+    top += 8;
+    right -= 8;
+    bottom -= 8;
+  }
+}
+
+// Teeth from the top and the bottom in turn: the region snakes down and up.
+void comb(GraphicsCanvas& canvas) {
+  canvas.set_foreground(15);
+  for (int x = 3; x < kCanvasWidth; x += 3) {
+    if ((x / 3) % 2 == 0) {
+      canvas.draw_line(x, 0, x, kCanvasHeight - 3);
+    } else {
+      canvas.draw_line(x, 2, x, kCanvasHeight - 1);
+    }
+  }
+}
+
+struct FillCase {
+  std::string name;
+  std::function<void(GraphicsCanvas&)> draw;
+  Point seed;
+  int fill;
+  int border;
+};
+
+class FloodFillTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FloodFillTest, FillsThePixelsOfTheReferenceFillAndForgetsTheirCells) {
+  const FillCase& c = GetParam();
+  GraphicsCanvas canvas;
+  c.draw(canvas);
+  for (int column = 1; column <= kGridColumns; column += 7) {
+    for (int row = 1; row <= kGridRows; row += 3) canvas.print_glyph(row, column, 'X', 15);
+  }
+  const ReferenceFill expected = reference_fill(canvas, c.seed, c.fill, c.border);
+  std::vector<std::optional<PrintedCell>> printed_before;
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      printed_before.push_back(canvas.printed_cell(row, column));
+    }
+  }
+  canvas.flood_fill(c.seed.x, c.seed.y, c.fill, c.border);
+  EXPECT_EQ(canvas.pen(), c.seed);
+  const auto mismatch =
+      std::mismatch(expected.pixels.begin(), expected.pixels.end(), canvas.pixels().begin());
+  if (mismatch.first != expected.pixels.end()) {
+    const auto at = mismatch.first - expected.pixels.begin();
+    ADD_FAILURE() << "pixel (" << at % kCanvasWidth << ", " << at / kCanvasWidth << ") is "
+                  << int{*mismatch.second} << ", the reference fill gives " << int{*mismatch.first};
+  }
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      const std::size_t slot = (row - 1) * kGridColumns + (column - 1);
+      const auto kept = expected.cell_touched[slot] ? std::nullopt : printed_before[slot];
+      ASSERT_EQ(canvas.printed_cell(row, column), kept) << "cell " << row << ", " << column;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FloodFillTest,
+    ::testing::Values(FillCase{"Spiral", spiral, {320, 240}, 1, 15},
+                      FillCase{"SpiralFromOutside", spiral, {1, 1}, 2, 15},
+                      FillCase{"Comb", comb, {1, 0}, 4, 15},
+                      FillCase{"ScatteredWithTheFillColourInside",
+                               [](GraphicsCanvas& canvas) { scatter(canvas, 15, 0.35); },
+                               {320, 240},
+                               1,
+                               15},
+                      FillCase{"ScatteredFromAnEdge",
+                               [](GraphicsCanvas& canvas) { scatter(canvas, 2, 0.3); },
+                               {0, 479},
+                               9,
+                               2},
+                      FillCase{"FillInTheBorderColour",
+                               [](GraphicsCanvas& canvas) { scatter(canvas, 15, 0.35); },
+                               {10, 10},
+                               15,
+                               15},
+                      FillCase{"WholeRaster", [](GraphicsCanvas&) {}, {639, 0}, 3, 15},
+                      FillCase{"SeedOutsideTheRaster", comb, {-1, 5}, 3, 15}),
+    [](const ::testing::TestParamInfo<FillCase>& param) { return param.param.name; });
+
 TEST(CanvasTest, PrintedCharacterOverwritesItsWholeCell) {
   GraphicsCanvas canvas;
   canvas.draw_line(319, 190, 390, 147);  // passes (368, 160)
@@ -210,6 +364,35 @@ TEST(CanvasTest, DrawingInACellForgetsThePrintedCharacter) {
   EXPECT_EQ(canvas.printed_cell(1, 2), std::nullopt);
   canvas.print_glyph(30, 80, 'Z', 3);
   EXPECT_EQ(canvas.printed_cell(30, 80), (PrintedCell{'Z', 3}));
+}
+
+TEST(CanvasTest, AGridOnlyCanvasKeepsThePrintedCellsOfOneWithPixels) {
+  GraphicsCanvas with_pixels;
+  GraphicsCanvas grid_only(CanvasPixels::GridOnly);
+  EXPECT_TRUE(with_pixels.keeps_pixels());
+  EXPECT_FALSE(grid_only.keeps_pixels());
+  for (GraphicsCanvas* canvas : {&with_pixels, &grid_only}) {
+    for (int row = 1; row <= kGridRows; ++row) {
+      for (int column = 1; column <= kGridColumns; column += row % 5 + 1) {
+        canvas->print_glyph(row, column, static_cast<std::uint8_t>('A' + (row + column) % 26),
+                            row % 16);
+      }
+    }
+    canvas->set_foreground(4);
+    canvas->draw_line(5, 470, 600, 20);
+    canvas->draw_circle(320, 240, 40);
+    canvas->scroll_text_window();
+    canvas->move_pen("R30");
+    canvas->print_glyph(29, 3, 'Q', 2);
+  }
+  EXPECT_EQ(grid_only.pen(), with_pixels.pen());
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      ASSERT_EQ(grid_only.printed_cell(row, column), with_pixels.printed_cell(row, column))
+          << "cell " << row << ", " << column;
+    }
+  }
+  EXPECT_THROW(grid_only.flood_fill(1, 1, 2, 15), std::logic_error);
 }
 
 TEST(CanvasTest, ScrollMovesRowsTwoToTwentyNineUpAndKeepsRowThirty) {

@@ -155,16 +155,22 @@ TEST_F(WindowProgramTest, ClosingTheWindowEndsTheProgramAtOnceWithStatusZero) {
   EXPECT_EQ(program->error_output(), "");
 }
 
-TEST_F(WindowProgramTest, WithoutADisplayItSaysSoAndEndsWithStatusTwo) {
+// Without XDG_RUNTIME_DIR either, nothing but the program's own line appears.
+TEST_F(WindowProgramTest, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusTwo) {
   const std::string display = server_->display_name();
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime_dir = runtime ? runtime : "";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XDG_RUNTIME_DIR");
   auto program = start_window();
   setenv("DISPLAY", display.c_str(), 1);
+  if (runtime) setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
   ASSERT_TRUE(program);
   EXPECT_EQ(program->wait_exit(std::chrono::seconds(10)), 2);
-  EXPECT_NE(program->error_output().find("no display available for the window"), std::string::npos)
-      << program->error_output();
+  const std::string error = program->error_output();
+  EXPECT_EQ(error.rfind("zeld: no display available for the window", 0), 0u) << error;
+  EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
 }
 
 }  // namespace

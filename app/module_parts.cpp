@@ -1,0 +1,54 @@
+#include "app/module_parts.h"
+
+#include <string>
+
+#include "modules/entry_points.h"
+#include "modules/module.h"
+
+namespace zeld {
+namespace {
+
+// A front-end made by a module, with the module it needs kept open until the
+// front-end is gone.
+class ModuleFrontend final : public Frontend {
+ public:
+  ModuleFrontend(Module module, std::unique_ptr<Frontend> frontend)
+      : module_(std::move(module)), frontend_(std::move(frontend)) {}
+  Key read_key(const Console& screen) override { return frontend_->read_key(screen); }
+  void beep() override { frontend_->beep(); }
+
+ private:
+  Module module_;                       // destroyed last
+  std::unique_ptr<Frontend> frontend_;  // destroyed first: its code is in the module
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> open_frontend(std::string_view name) {
+  try {
+    Module module = Module::open(name);
+    auto* open = module.function<OpenFrontendEntry>(kOpenFrontendEntry);
+    std::string failure;
+    std::unique_ptr<Frontend> frontend(open(failure));
+    if (frontend == nullptr) throw FrontendUnavailable(failure);
+    return std::make_unique<ModuleFrontend>(std::move(module), std::move(frontend));
+  } catch (const ModuleMissing& missing) {
+    throw FrontendUnavailable(missing.what());
+  }
+}
+
+void write_png_file(const GraphicsCanvas& canvas, const std::filesystem::path& file) {
+  const Module module = Module::open("png");
+  auto* write = module.function<WritePngEntry>(kWritePngEntry);
+  std::string failure;
+  if (!write(canvas, file.c_str(), nullptr, failure)) throw std::runtime_error(failure);
+}
+
+void write_png_stream(const GraphicsCanvas& canvas, std::FILE* stream, const char* name) {
+  const Module module = Module::open("png");
+  auto* write = module.function<WritePngEntry>(kWritePngEntry);
+  std::string failure;
+  if (!write(canvas, name, stream, failure)) throw std::runtime_error(failure);
+}
+
+}  // namespace zeld

@@ -1,0 +1,32 @@
+// The program's parts that come in modules, opened when a command needs them:
+// the terminal and the window front-ends, and the PNG writer.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/frontend.h"
+#include "graphics/canvas.h"
+
+namespace zeld {
+
+// The front-end cannot be had: its module is missing, or it found no
+// terminal or no display. what() is the one-line reason.
+struct FrontendUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The front-end of module `name` ("terminal" or "window"); the module stays
+// open as long as the front-end lives. Throws FrontendUnavailable.
+std::unique_ptr<Frontend> open_frontend(std::string_view name);
+
+// Writes the canvas as a palette PNG through the PNG module. Throws
+// std::runtime_error (ModuleMissing among them) with a one-line reason.
+void write_png_file(const GraphicsCanvas& canvas, const std::filesystem::path& file);
+// The same to an open stream; `name` names it in messages.
+void write_png_stream(const GraphicsCanvas& canvas, std::FILE* stream, const char* name);
+
+}  // namespace zeld
