@@ -37,6 +37,18 @@ std::pair<int, int> PicturePlacement::cell_under(int row, int column) const {
           area_column + static_cast<int>(x / cell_width)};
 }
 
+std::pair<int, int> PicturePlacement::cell_holding(int row, int column) const {
+  const int x = left + (column - 1) * 8 * width / kPictureWidth;
+  const int y = top + (row - 1) * 16 * height / kPictureHeight;
+  return {area_row + y / cell_height, area_column + x / cell_width};
+}
+
+std::pair<int, int> PicturePlacement::offset_in_cell_holding(int row, int column) const {
+  const int x = left + (column - 1) * 8 * width / kPictureWidth;
+  const int y = top + (row - 1) * 16 * height / kPictureHeight;
+  return {x % cell_width, y % cell_height};
+}
+
 int PicturePlacement::last_row(int band) const {
   const int start = first_cell().first;
   const int drawn = rounded_up(offset_in_first_cell().second + height, band);

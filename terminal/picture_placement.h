@@ -30,6 +30,11 @@ struct PicturePlacement {
   // The terminal cell (row, column) under the centre of the picture's text
   // cell (row 1..30, column 1..80).
   std::pair<int, int> cell_under(int row, int column) const;
+  // The terminal cell (row, column) holding the top-left pixel of the
+  // picture's text cell (row 1..30, column 1..80), and that pixel's offset
+  // within it.
+  std::pair<int, int> cell_holding(int row, int column) const;
+  std::pair<int, int> offset_in_cell_holding(int row, int column) const;
   // The terminal row holding the picture's last pixel row when the picture
   // is sent from its first cell in bands of `band` pixel rows.
   int last_row(int band = 1) const;

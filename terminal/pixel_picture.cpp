@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/canvas.h"
+#include "graphics/glyphs.h"
 #include "graphics/palette.h"
 #include "image/png_bytes.h"
 
@@ -161,22 +163,63 @@ std::string sixel_image(const RgbImage& image) {
   return out;
 }
 
-std::string kitty_image(const RgbImage& image, int x_offset, int y_offset) {
-  const std::string data =
-      base64(palette_png_bytes(image.width, image.height, palette_indices(image)));
+namespace {
+
+// PNG data in chunks, the first carrying `keys`.
+std::string kitty_transmission(const std::vector<std::uint8_t>& indices, int width, int height,
+                               const std::string& keys) {
+  const std::string data = base64(palette_png_bytes(width, height, indices));
   std::string out;
   for (std::size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= data.size();
     out += "\x1b_G";
-    if (at == 0) {
-      out += "a=T,f=100,C=1,z=-1,X=" + std::to_string(x_offset) + ",Y=" + std::to_string(y_offset) +
-             ',';
-    }
+    if (at == 0) out += keys + ',';
     out += last ? "q=2,m=0;" : "q=2,m=1;";
     out += std::string_view(data).substr(at, kKittyChunk);
     out += "\x1b\\";
   }
   return out;
+}
+
+}  // namespace
+
+std::string kitty_image(const RgbImage& image, int x_offset, int y_offset, bool under_text) {
+  return kitty_transmission(palette_indices(image), image.width, image.height,
+                            std::string("a=T,f=100,C=1,") + (under_text ? "z=-1," : "") +
+                                "X=" + std::to_string(x_offset) + ",Y=" + std::to_string(y_offset));
+}
+
+std::string kitty_glyph_sheets(const std::vector<int>& colours, int factor) {
+  const int glyphs = kLastSheetGlyph - kFirstSheetGlyph + 1;
+  const int width = glyphs * 8 * factor;
+  const int height = 16 * factor;
+  std::string out;
+  for (int colour : colours) {
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width * height), 0);
+    for (int glyph = 0; glyph < glyphs; ++glyph) {
+      const GlyphBitmap& bitmap = glyph_bitmap(static_cast<std::uint8_t>(kFirstSheetGlyph + glyph));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < 8 * factor; ++x) {
+          if ((bitmap[static_cast<std::size_t>(y / factor)] >> (7 - x / factor) & 1) == 0) continue;
+          indices[static_cast<std::size_t>(y * width + glyph * 8 * factor + x)] =
+              static_cast<std::uint8_t>(colour);
+        }
+      }
+    }
+    out += kitty_transmission(indices, width, height, "a=t,f=100,i=" + std::to_string(colour + 1));
+  }
+  return out;
+}
+
+std::string kitty_glyph(const PicturePlacement& placement, int row, int column, std::uint8_t glyph,
+                        int foreground) {
+  const int factor = placement.factor();
+  const auto [x, y] = placement.offset_in_cell_holding(row, column);
+  return "\x1b_Ga=p,i=" + std::to_string(foreground + 1) +
+         ",p=" + std::to_string((row - 1) * kGridColumns + column) +
+         ",x=" + std::to_string((glyph - kFirstSheetGlyph) * 8 * factor) +
+         ",w=" + std::to_string(8 * factor) + ",h=" + std::to_string(16 * factor) +
+         ",X=" + std::to_string(x) + ",Y=" + std::to_string(y) + ",z=1,C=1,q=2\x1b\\";
 }
 
 std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol,
@@ -185,7 +228,11 @@ std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol,
   const auto [row, column] = placement.first_cell();
   const auto [x_offset, y_offset] = placement.offset_in_first_cell();
   std::string out = "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-  if (protocol == PixelProtocol::Kitty) return out + kitty_image(scaled, x_offset, y_offset);
+  if (protocol == PixelProtocol::Kitty) {
+    // Where no glyph sheet fits the scale, typed characters go as text,
+    // which a picture under the text lets through.
+    return out + kitty_image(scaled, x_offset, y_offset, placement.factor() == 0);
+  }
   // Sixels start at the cell's corner: the offset is drawn as black.
   RgbImage padded(x_offset + scaled.width, y_offset + scaled.height, kVgaPalette[0]);
   for (int y = 0; y < scaled.height; ++y) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/screen_image.h"
 #include "terminal/picture_placement.h"
@@ -44,13 +45,28 @@ std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol,
 // cursor: `"1;1;width;height` raster, the used colours, six rows per band.
 std::string sixel_image(const RgbImage& image);
 
-// A kitty picture of these pixels as PNG data in base64 chunks, below the
-// text (so that characters written over it show), offset within the
-// cursor's cell, and leaving the cursor where it is.
-std::string kitty_image(const RgbImage& image, int x_offset, int y_offset);
+// A kitty picture of these pixels as PNG data in base64 chunks, offset
+// within the cursor's cell, leaving the cursor where it is; above the text,
+// or under it (so that characters written over it show).
+std::string kitty_image(const RgbImage& image, int x_offset, int y_offset, bool under_text = false);
 
-// The sequence that removes every kitty picture from the screen.
-inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d,q=2\x1b\\";
+// For characters typed into a kitty picture, which lies above the text:
+// sheets of the glyphs 32..126 side by side at the picture's whole factor,
+// one per foreground colour, in that colour on black, stored by the terminal
+// (not shown) as picture number colour + 1.
+std::string kitty_glyph_sheets(const std::vector<int>& colours, int factor);
+inline constexpr int kFirstSheetGlyph = 32;
+inline constexpr int kLastSheetGlyph = 126;
+
+// One glyph of a sheet placed over the picture's text cell (row, column),
+// in place of what was placed there before; written with the cursor on the
+// cell that holds the text cell's top-left pixel, and leaving it there.
+std::string kitty_glyph(const PicturePlacement& placement, int row, int column, std::uint8_t glyph,
+                        int foreground);
+
+// The sequence that removes every kitty picture from the screen and the
+// terminal's memory.
+inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // The height in pixels of a sixel band: a sixel picture is drawn in whole bands.
 inline constexpr int kSixelBand = 6;

@@ -40,6 +40,7 @@ void fill_graphics_cells(Frame& frame, const Console& console, bool unicode) {
 void fill_printed_cells(Frame& frame, const Console& console, bool unicode) {
   frame.cells.assign(static_cast<std::size_t>(kGridColumns * kGridRows),
                      ScreenCell{kPictureOnly, 15, 0});
+  frame.glyphs.assign(frame.cells.size(), 0);
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
       const auto printed = console.canvas().printed_cell(row, column);
@@ -47,6 +48,8 @@ void fill_printed_cells(Frame& frame, const Console& console, bool unicode) {
       ScreenCell& cell =
           frame.cells[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)];
       cell = ScreenCell{glyph_symbol(printed->glyph, unicode), printed->foreground, 0};
+      frame.glyphs[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)] =
+          printed->glyph;
     }
   }
 }

@@ -63,9 +63,10 @@ struct Frame {
   // Cells: rows x columns, row by row. Pixels: the printed characters of
   // the graphics screen, kPictureOnly elsewhere.
   std::vector<ScreenCell> cells;
-  RgbImage image;              // Pixels: the 640x480 raster, no cursor
-  PicturePlacement placement;  // Pixels: where the picture goes
-  std::string notice;          // EnlargeRequest
+  std::vector<std::uint8_t> glyphs;  // Pixels: the printed cells' code page 437 characters
+  RgbImage image;                    // Pixels: the 640x480 raster, no cursor
+  PicturePlacement placement;        // Pixels: where the picture goes
+  std::string notice;                // EnlargeRequest
   bool cursor_visible = false;
   int cursor_row = 1;  // 1-based, within the frame
   int cursor_column = 1;

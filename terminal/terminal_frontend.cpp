@@ -12,11 +12,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/picture_encoders.h"
 #include "terminal/pixel_picture.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_query.h"
@@ -115,21 +117,13 @@ struct TerminalFrontend::Terminal {
         request(asked),
         listed(in_database),
         decoder(utf8),
-        writer(form, controls(), encoder()) {}
+        writer(form, controls()) {}
 
   TerminalControls controls() const {
     TerminalControls result{
         capabilities.hide_cursor, capabilities.show_cursor, {}, capabilities.erase_paints};
     if (pixels == PixelProtocol::Kitty) result.clear_images = std::string(kKittyDeleteImages);
     return result;
-  }
-
-  ScreenWriter::PixelEncoder encoder() const {
-    if (!pixels) return {};
-    const PixelProtocol protocol = *pixels;
-    return [protocol](const RgbImage& image, const PicturePlacement& placement) {
-      return encode_pixel_picture(image, protocol, placement);
-    };
   }
 
   void ask_terminal() {
@@ -173,7 +167,11 @@ struct TerminalFrontend::Terminal {
     decoder.feed(answers.finish());
     pixels = choose_pixel_protocol(request, told_protocol(answers.answers(), listed));
     // The writer starts afresh only where it gets a picture encoder.
-    if (pixels) writer = ScreenWriter(colour_form, controls(), encoder());
+    if (pixels) {
+      PictureEncoders encoders = picture_encoders(*pixels);
+      writer = ScreenWriter(colour_form, controls(), std::move(encoders.picture),
+                            std::move(encoders.glyphs));
+    }
   }
 
   // The terminal's cell in pixels: as the window size tells, else as the

@@ -75,8 +75,12 @@ std::string printable_utf8(char32_t symbol) {
   return to_utf8(symbol);
 }
 
-ScreenWriter::ScreenWriter(ColourForm colours, TerminalControls controls, PixelEncoder encoder)
-    : colours_(colours), controls_(std::move(controls)), encoder_(std::move(encoder)) {}
+ScreenWriter::ScreenWriter(ColourForm colours, TerminalControls controls, PixelEncoder encoder,
+                           GlyphEncoder glyphs)
+    : colours_(colours),
+      controls_(std::move(controls)),
+      encoder_(std::move(encoder)),
+      glyph_encoder_(std::move(glyphs)) {}
 
 std::string ScreenWriter::update(const Frame& next) {
   std::string out;
@@ -84,6 +88,7 @@ std::string ScreenWriter::update(const Frame& next) {
   if (full) clear_screen(next, out);
   if (next.kind == FrameKind::Pixels && encoder_) {
     if (picture_must_be_sent(next, full)) send_picture(next, out);
+    draw_glyphs(next, out);
   }
   const Grid want = wanted_cells(next);
   for (int row = 1; row <= want.rows; ++row) write_row(want, row, out);
@@ -118,6 +123,8 @@ void ScreenWriter::clear_screen(const Frame& next, std::string& out) {
                       controls_.erase_paints ? kBlackBlank : ScreenCell{kUnknownCell, 0, 0});
   shown_picture_ = {};
   overlaid_.assign(static_cast<std::size_t>(kGridColumns * kGridRows), false);
+  in_pixels_.assign(overlaid_.size(), false);
+  overlay_shown_.assign(overlaid_.size(), ScreenCell{kUnknownCell, 0, 0});
 }
 
 ScreenWriter::Grid ScreenWriter::wanted_cells(const Frame& next) const {
@@ -154,7 +161,8 @@ ScreenWriter::Grid ScreenWriter::wanted_cells(const Frame& next) const {
       }
       for (int row = 1; row <= kGridRows; ++row) {
         for (int column = 1; column <= kGridColumns; ++column) {
-          if (!overlaid_[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)]) continue;
+          const auto cell = static_cast<std::size_t>((row - 1) * kGridColumns + column - 1);
+          if (!overlaid_[cell] || in_pixels_[cell]) continue;
           const auto [at_row, at_column] = next.placement.cell_under(row, column);
           put(at_row, at_column, next.at(row, column));
         }
@@ -204,7 +212,8 @@ void ScreenWriter::send_picture(const Frame& next, std::string& out) {
     for (int column = covered.first_column;
          column <= covered.last_column && column <= shown_.columns; ++column) {
       const ScreenCell& cell = shown_.at(row, column);
-      if (cell.symbol != kPictureCell && !look_alike(cell, kBlackBlank)) {
+      if (cell.symbol != kPictureCell && cell.symbol != kUnknownCell &&
+          !look_alike(cell, kBlackBlank)) {
         move_to(shown_, row, column, out);
         set_colours(std::nullopt, 0, out);
         out += ' ';
@@ -212,14 +221,38 @@ void ScreenWriter::send_picture(const Frame& next, std::string& out) {
       }
     }
   }
-  out += encoder_(next.image, next.placement);
+  out += encoder_(next);
   position_.reset();
   shown_picture_ = next.image;
   overlaid_.assign(overlaid_.size(), false);
+  in_pixels_.assign(overlaid_.size(), false);
+  overlay_shown_.assign(overlaid_.size(), ScreenCell{kUnknownCell, 0, 0});
   for (int row = covered.first_row; row <= covered.last_row && row <= shown_.rows; ++row) {
     for (int column = covered.first_column;
          column <= covered.last_column && column <= shown_.columns; ++column) {
       shown_.at(row, column) = ScreenCell{kPictureCell, 0, 0};
+    }
+  }
+}
+
+// Changed printed characters over the picture, in pixels where the glyph
+// encoder draws them; the rest go as text with the other cells.
+void ScreenWriter::draw_glyphs(const Frame& next, std::string& out) {
+  if (!glyph_encoder_) return;
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      const auto cell = static_cast<std::size_t>((row - 1) * kGridColumns + column - 1);
+      if (!overlaid_[cell] || overlay_shown_[cell] == next.cells[cell]) continue;
+      const auto drawn = glyph_encoder_(next.placement, row, column, next.glyphs[cell],
+                                        next.cells[cell].foreground);
+      in_pixels_[cell] = drawn.has_value();
+      if (!drawn) continue;
+      const auto [at_row, at_column] = next.placement.cell_holding(row, column);
+      if (at_row > shown_.rows || at_column > shown_.columns) continue;
+      move_to(shown_, at_row, at_column, out);
+      out += *drawn;
+      in_pixels_[cell] = true;
+      overlay_shown_[cell] = next.cells[cell];
     }
   }
 }
@@ -320,10 +353,15 @@ void ScreenWriter::move_to(const Grid& want, int row, int column, std::string& o
 void ScreenWriter::place_cursor(const Frame& next, std::string& out) {
   const bool visible = next.cursor_visible && next.kind != FrameKind::EnlargeRequest;
   if (visible) {
-    auto [row, column] = next.kind == FrameKind::Pixels
-                             ? next.placement.cell_under(next.cursor_row, next.cursor_column)
-                             : std::pair{next.origin_row + next.cursor_row - 1,
-                                         next.origin_column + next.cursor_column - 1};
+    // Over a picture the cursor stands where the next character goes: in
+    // the cell its glyph is drawn from, or the one its text is written to.
+    std::pair<int, int> at{next.origin_row + next.cursor_row - 1,
+                           next.origin_column + next.cursor_column - 1};
+    if (next.kind == FrameKind::Pixels) {
+      at = glyph_encoder_ ? next.placement.cell_holding(next.cursor_row, next.cursor_column)
+                          : next.placement.cell_under(next.cursor_row, next.cursor_column);
+    }
+    const auto [row, column] = at;
     const Grid& grid = shown_;
     if (row > grid.rows || column > grid.columns) return;
     move_to(grid, row, column, out);

@@ -31,11 +31,17 @@ struct TerminalControls {
 
 class ScreenWriter {
  public:
-  // Encodes a pixel picture as the terminal's sequences, cursor placement
-  // included.
-  using PixelEncoder = std::function<std::string(const RgbImage&, const PicturePlacement&)>;
+  // Encodes a pixel frame's picture as the terminal's sequences, cursor
+  // placement included.
+  using PixelEncoder = std::function<std::string(const Frame&)>;
+  // Draws a printed character over the picture in pixels, from the cursor
+  // on the terminal cell holding the text cell's top-left pixel, leaving
+  // the cursor there; nothing where the character goes as text instead.
+  using GlyphEncoder = std::function<std::optional<std::string>(
+      const PicturePlacement&, int row, int column, std::uint8_t glyph, int foreground)>;
 
-  ScreenWriter(ColourForm colours, TerminalControls controls, PixelEncoder encoder = {});
+  ScreenWriter(ColourForm colours, TerminalControls controls, PixelEncoder encoder = {},
+               GlyphEncoder glyphs = {});
 
   // The bytes that turn the terminal's screen into `next`. A frame of another
   // kind, size or place than the last one (and the first frame) is drawn on
@@ -68,7 +74,7 @@ class ScreenWriter {
   Grid wanted_cells(const Frame& next) const;
   bool picture_must_be_sent(const Frame& next, bool full);
   void send_picture(const Frame& next, std::string& out);
-  void mark_overlaid_cells(const Frame& next);
+  void draw_glyphs(const Frame& next, std::string& out);
   void write_row(const Grid& want, int row, std::string& out);
   void write_cell(const Grid& want, int row, int column, std::string& out);
   // Erases the run of blanks from (row, column) when that is shorter than
@@ -81,11 +87,14 @@ class ScreenWriter {
   ColourForm colours_;
   TerminalControls controls_;
   PixelEncoder encoder_;
+  GlyphEncoder glyph_encoder_;
   std::optional<Frame> previous_;
-  Grid shown_;                     // what the terminal shows, cell by cell
-  RgbImage shown_picture_;         // the pixel picture last sent
-  std::vector<bool> overlaid_;     // picture cells written as characters since
-  std::optional<int> foreground_;  // the terminal's colours, when known
+  Grid shown_;                             // what the terminal shows, cell by cell
+  RgbImage shown_picture_;                 // the pixel picture last sent
+  std::vector<bool> overlaid_;             // picture cells written over since it was sent
+  std::vector<bool> in_pixels_;            // those drawn in pixels by the glyph encoder
+  std::vector<ScreenCell> overlay_shown_;  // what is drawn over each picture cell
+  std::optional<int> foreground_;          // the terminal's colours, when known
   std::optional<int> background_;
   std::optional<std::pair<int, int>> position_;  // where the terminal's cursor stands
   std::optional<bool> cursor_shown_;

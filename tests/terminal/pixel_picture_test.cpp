@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/glyphs.h"
 #include "graphics/palette.h"
 #include "image/png_writer.h"
 
@@ -199,7 +200,7 @@ TEST(PixelPicture, KittyGetsAWholeFactorOfEveryPixelAsPng) {
   const std::string sequence = encode_pixel_picture(image, PixelProtocol::Kitty, *placement);
   EXPECT_EQ(sequence.rfind("\x1b[2;5H", 0), 0u);  // row 2 + 15/33, column 3 + 40/17
   const KittyPicture picture = read_kitty(sequence);
-  EXPECT_EQ(picture.first_keys, "a=T,f=100,C=1,z=-1,X=6,Y=15,q=2,m=1");
+  EXPECT_EQ(picture.first_keys, "a=T,f=100,C=1,X=6,Y=15,q=2,m=1");
   EXPECT_NE(sequence.find("\x1b_Gq=2,m=0;"), std::string::npos);  // the last chunk
   EXPECT_LE(picture.longest_chunk, 4096u);
   const auto file = std::filesystem::path(::testing::TempDir()) / "kitty-picture.png";
@@ -214,6 +215,28 @@ TEST(PixelPicture, KittyGetsAWholeFactorOfEveryPixelAsPng) {
   }
   // Compressed: far below the raw pixels.
   EXPECT_LT(picture.png.size(), 1280u * 960u / 50u);
+}
+
+TEST(PixelPicture, KittyGlyphSheetsHoldEachGlyphAtTheWholeFactorInItsColour) {
+  const std::string sequence = kitty_glyph_sheets({14}, 2);
+  const KittyPicture sheet = read_kitty(sequence);
+  EXPECT_EQ(sheet.first_keys.substr(0, 13), "a=t,f=100,i=1");  // stored as colour 14's sheet
+  EXPECT_EQ(sheet.first_keys.substr(13, 1), "5");
+  const auto file = std::filesystem::path(::testing::TempDir()) / "kitty-sheet.png";
+  std::ofstream(file, std::ios::binary) << sheet.png;
+  const PalettePicture png = read_palette_png(file);
+  ASSERT_EQ(png.width, 95 * 16);
+  ASSERT_EQ(png.height, 32);
+  for (int glyph : {'A', 'g', '~'}) {
+    const GlyphBitmap& bitmap = glyph_bitmap(static_cast<std::uint8_t>(glyph));
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const bool lit = bitmap[static_cast<std::size_t>(y / 2)] >> (7 - x / 2) & 1;
+        ASSERT_EQ(png.index_at((glyph - 32) * 16 + x, y), lit ? 14 : 0)
+            << glyph << ' ' << x << ',' << y;
+      }
+    }
+  }
 }
 
 TEST(PixelPicture, SixelsCarryEveryPixelFromTheCellsCorner) {

@@ -8,7 +8,7 @@
 
 #include "app/main_loop.h"
 #include "scripted_frontend.h"
-#include "terminal/pixel_picture.h"
+#include "terminal/picture_encoders.h"
 #include "terminal/terminal_frame.h"
 #include "terminal/terminal_writer.h"
 
@@ -33,13 +33,10 @@ TEST(ResultPromptBytes, AKeyAtTheClosingPromptSendsItsEchoAlone) {
   };
   for (const PictureWay& way : ways) {
     SCOPED_TRACE(way.name);
-    ScreenWriter::PixelEncoder encoder;
-    if (way.protocol) {
-      encoder = [&way](const RgbImage& image, const PicturePlacement& placement) {
-        return encode_pixel_picture(image, *way.protocol, placement);
-      };
-    }
-    ScreenWriter writer(ColourForm::TrueColour, {"\x1b[?25l", "\x1b[?25h", ""}, encoder);
+    PictureEncoders encoders;
+    if (way.protocol) encoders = picture_encoders(*way.protocol);
+    ScreenWriter writer(ColourForm::TrueColour, {"\x1b[?25l", "\x1b[?25h", ""}, encoders.picture,
+                        encoders.glyphs);
     ScriptedFrontend frontend;
     Console console(frontend);
     std::vector<std::string> at_result;  // what each wait at the closing prompt wrote
@@ -61,8 +58,12 @@ TEST(ResultPromptBytes, AKeyAtTheClosingPromptSendsItsEchoAlone) {
     if (way.picture_start) {
       EXPECT_NE(at_result[0].find(way.picture_start), std::string::npos);
     }
-    // The echoes: the two letters, then a blank written or erased.
-    const std::vector<std::vector<std::string>> echoes = {{"a"}, {"b"}, {" ", "\x1b[K", "X"}};
+    // The echoes: the two letters, then a blank written or erased; in kitty
+    // each drawn from its glyph sheet.
+    const std::vector<std::vector<std::string>> echoes =
+        way.protocol == PixelProtocol::Kitty
+            ? std::vector<std::vector<std::string>>{{"x=520,"}, {"x=528,"}, {"x=0,"}}
+            : std::vector<std::vector<std::string>>{{"a"}, {"b"}, {" ", "\x1b[K", "X"}};
     for (std::size_t key = 1; key <= 3; ++key) {
       const std::string& bytes = at_result[key];
       EXPECT_LE(bytes.size(), kMostBytesPerKey)
