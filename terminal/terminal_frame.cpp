@@ -54,6 +54,19 @@ void fill_printed_cells(Frame& frame, const Console& console, bool unicode) {
   }
 }
 
+// Text from `row` on, between the panel's first and last column, broken
+// between words.
+void put_wrapped(SidePanel& panel, int row, std::string_view text) {
+  const auto width = static_cast<std::size_t>(panel.columns - 2);
+  while (!text.empty() && row <= panel.rows) {
+    std::size_t cut = text.size() <= width ? text.size() : text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(width, text.size());
+    panel.put(row++, 2, text.substr(0, cut), 7);
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+}
+
 // The panel right of the 80 columns the screen takes, painted by the hook;
 // the picture's remark goes there when there is no row for it under the
 // screen.
@@ -70,7 +83,7 @@ void fill_surround(Frame& frame, const FrameSettings& settings, bool graphics) {
     frame.remark_row = frame.origin_row + kGridRows;
     frame.remark.resize(std::min<std::size_t>(frame.remark.size(), kColumns));
   } else if (panel.columns > 2) {
-    panel.put(frame.origin_row, 2, frame.remark, 7);
+    put_wrapped(panel, frame.origin_row, frame.remark);
   }
 }
 

@@ -349,7 +349,8 @@ TerminalFrontend::TerminalFrontend() {
                                                 capabilities.direct_colour);
   const bool unicode = locale_is_utf8();
   const PictureRequest request = parse_picture_request(environment("ZELD_PICTURES"));
-  const bool centred = environment("ZELD_PLACE") == "centre";
+  const std::string place = environment("ZELD_PLACE");
+  const bool centred = place == "centre" || place == "center";
   terminal_ = std::make_unique<Terminal>(std::move(capabilities), colours, unicode, request,
                                          detect_pixel_protocol(environ), centred);
   terminal_->take_terminal();

@@ -1,7 +1,7 @@
 // The console shown in the user's terminal: the screen at the top-left corner
-// in the PC's colours, typed keys read from it, and the terminal handed back
-// as it was (modes, cursor, colours and the user's own screen) however the
-// program ends.
+// (or centred) in the PC's colours on a black surround, typed keys read from
+// it, and the terminal handed back as it was (modes, cursor, colours and the
+// user's own screen) however the program ends.
 #pragma once
 
 #include <memory>
@@ -21,10 +21,11 @@ class TerminalUnavailable : public std::runtime_error {
 class TerminalFrontend final : public Frontend {
  public:
   // Takes over the terminal on standard input and output: raw input, the
-  // alternate screen, the cursor hidden. Reads TERM, COLORTERM, the locale's
-  // character set (LC_CTYPE must be set from the environment before) and
-  // ZELD_PICTURES ("cells", "pixels", "kitty" or "sixel"). Throws
-  // TerminalUnavailable.
+  // alternate screen, the cursor hidden; then asks the terminal what it
+  // shows (the answers are read apart from the keys). Reads TERM, COLORTERM,
+  // the locale's character set (LC_CTYPE must be set from the environment
+  // before), ZELD_PICTURES ("cells", "pixels", "kitty" or "sixel") and
+  // ZELD_PLACE ("centre"). Throws TerminalUnavailable.
   TerminalFrontend();
   // Hands the terminal back as it was.
   ~TerminalFrontend() override;

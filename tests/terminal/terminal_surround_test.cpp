@@ -133,6 +133,18 @@ TEST(TerminalSurround, AnUnshownPictureSaysWhyUnderTheScreenOrBesideIt) {
     const bool in_panel = frame.panel.columns > 0 && frame.panel.at(1, 2).symbol == U'N';
     EXPECT_EQ(in_panel, c.in_panel) << c.columns << 'x' << c.rows;
   }
+  // A narrow panel takes the remark broken between words.
+  settings.terminal_columns = 100;
+  const Frame narrow = build_frame(console, settings);
+  std::string lines;
+  for (int row = 1; row <= 4; ++row) {
+    for (int column = 1; column <= narrow.panel.columns; ++column) {
+      lines += static_cast<char>(narrow.panel.at(row, column).symbol);
+    }
+    lines += '|';
+  }
+  EXPECT_EQ(lines,
+            " No pixel picture:  | the terminal does  | not tell its cell  | size.              |");
 }
 
 }  // namespace
