@@ -10,6 +10,11 @@ namespace {
 constexpr int kPictureWidth = kFrameWidth;
 constexpr int kPictureHeight = kFrameHeight;
 
+int brightness(std::uint32_t rgb) {
+  return 2 * static_cast<int>(rgb >> 16 & 0xFF) + 5 * static_cast<int>(rgb >> 8 & 0xFF) +
+         static_cast<int>(rgb & 0xFF);
+}
+
 int rounded_up(int value, int step) {
   return (value + step - 1) / step * step;
 }
@@ -95,10 +100,22 @@ RgbImage scale_picture(const RgbImage& image, int width, int height) {
   if (width == image.width && height == image.height) return image;
   RgbImage scaled(width, height);
   for (int y = 0; y < height; ++y) {
-    const int source_y = static_cast<int>(static_cast<long long>(y) * image.height / height);
+    const int top = static_cast<int>(static_cast<long long>(y) * image.height / height);
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * image.height / height));
     for (int x = 0; x < width; ++x) {
-      const int source_x = static_cast<int>(static_cast<long long>(x) * image.width / width);
-      scaled.at(x, y) = image.at(source_x, source_y);
+      const int left = static_cast<int>(static_cast<long long>(x) * image.width / width);
+      const int right =
+          std::max(left + 1, static_cast<int>(static_cast<long long>(x + 1) * image.width / width));
+      // Reduced, a pixel stands for a block: its brightest pixel, so that
+      // no one-pixel line of the drawing is lost.
+      std::uint32_t pick = image.at(left, top);
+      for (int sy = top; sy < bottom; ++sy) {
+        for (int sx = left; sx < right; ++sx) {
+          if (brightness(image.at(sx, sy)) > brightness(pick)) pick = image.at(sx, sy);
+        }
+      }
+      scaled.at(x, y) = pick;
     }
   }
   return scaled;

@@ -54,7 +54,8 @@ std::optional<PicturePlacement> clear_of_last_row(const PicturePlacement& placem
                                                   int terminal_rows, int band);
 
 // The picture at its shown size: every pixel repeated by the whole factor,
-// or sampled down to the reduced size.
+// or each block of pixels reduced to its brightest one, so that the
+// drawing's one-pixel lines stay.
 RgbImage scale_picture(const RgbImage& image, int width, int height);
 
 }  // namespace zeld

@@ -64,25 +64,6 @@ void end_on_ending_signal(SignalPipe& signals) {
   }
 }
 
-// The terminal device as the start-up questions see it.
-class DeviceChannel final : public TerminalChannel {
- public:
-  void send(std::string_view bytes) override { write_all(kOutput, bytes); }
-  Arrival receive(std::chrono::milliseconds wait) override {
-    const auto start = std::chrono::steady_clock::now();
-    Arrival arrival;
-    pollfd ready{kInput, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
-      char bytes[512];
-      const ssize_t count = ::read(kInput, bytes, sizeof bytes);
-      if (count > 0) arrival.bytes.assign(bytes, static_cast<std::size_t>(count));
-    }
-    arrival.waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
-    return arrival;
-  }
-};
-
 }  // namespace
 
 struct TerminalFrontend::Terminal {
@@ -160,7 +141,7 @@ struct TerminalFrontend::Terminal {
     if (!answers.complete()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           answers_due - std::chrono::steady_clock::now());
-      DeviceChannel channel;
+      DeviceChannel channel(kInput, kOutput);
       if (left.count() > 0) await_answers(answers, channel, left);
     }
     awaiting_answers = false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +56,24 @@ bool write_all(int fd, std::string_view bytes) {
     }
   }
   return true;
+}
+
+void DeviceChannel::send(std::string_view bytes) {
+  write_all(output_, bytes);
+}
+
+TerminalChannel::Arrival DeviceChannel::receive(std::chrono::milliseconds wait) {
+  const auto start = std::chrono::steady_clock::now();
+  Arrival arrival;
+  pollfd ready{input_, POLLIN, 0};
+  if (::poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
+    char bytes[512];
+    const ssize_t count = ::read(input_, bytes, sizeof bytes);
+    if (count > 0) arrival.bytes.assign(bytes, static_cast<std::size_t>(count));
+  }
+  arrival.waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  return arrival;
 }
 
 termios raw_mode(const termios& original) {

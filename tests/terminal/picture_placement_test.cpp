@@ -70,5 +70,22 @@ TEST(PicturePlacement, AWholeFactorRepeatsEveryPixel) {
   }
 }
 
+TEST(PicturePlacement, AReducedPictureKeepsItsOnePixelLines) {
+  RgbImage image(640, 480, 0x0000AA);
+  for (int row : {0, 15, 16, 31, 479}) {
+    for (int x = 0; x < 640; ++x) image.at(x, row) = 0xFFFFFF;
+  }
+  for (int y = 0; y < 480; ++y) image.at(7, y) = 0xFFFF55;
+  const RgbImage reduced = scale_picture(image, 480, 360);
+  for (int row : {0, 15, 16, 31, 479}) {
+    const int y = row * 360 / 480;
+    EXPECT_EQ(reduced.at(100, y), 0xFFFFFFu) << "line " << row;
+  }
+  int yellow = 0;
+  for (int x = 0; x < 12; ++x) yellow += reduced.at(x, 100) == 0xFFFF55u;
+  EXPECT_EQ(yellow, 1);
+  EXPECT_EQ(reduced.at(100, 100), 0x0000AAu);
+}
+
 }  // namespace
 }  // namespace zeld
