@@ -109,7 +109,7 @@ std::chrono::milliseconds await_answers(AnswerReader& reader, TerminalChannel& c
   while (!reader.complete() && limit.count() > 0) {
     TerminalChannel::Arrival arrival = channel.receive(limit);
     limit -= std::min(limit, std::max(arrival.waited, std::chrono::milliseconds(0)));
-    if (arrival.bytes.empty() && arrival.waited.count() == 0) break;  // the channel is closed
+    if (arrival.closed) break;
     reader.feed(arrival.bytes);
   }
   return limit;

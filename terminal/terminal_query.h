@@ -60,11 +60,12 @@ class TerminalChannel {
  public:
   virtual ~TerminalChannel() = default;
   virtual void send(std::string_view bytes) = 0;
-  // The bytes that arrive within `wait` (empty when none did), and how long
-  // that took.
+  // The bytes that arrive within `wait` (empty when none did), how long
+  // that took, and whether the input has gone for good.
   struct Arrival {
     std::string bytes;
     std::chrono::milliseconds waited{0};
+    bool closed = false;
   };
   virtual Arrival receive(std::chrono::milliseconds wait) = 0;
 };
