@@ -71,6 +71,7 @@ struct TerminalFrontend::Terminal {
   ColourForm colour_form;
   bool unicode = true;
   bool centred = false;
+  PanelPainter paint_panel;
   PictureRequest request;
   std::optional<PixelProtocol> listed;  // what the terminal database says
   std::optional<PixelProtocol> pixels;
@@ -231,6 +232,7 @@ struct TerminalFrontend::Terminal {
     settings.terminal_columns = size.columns;
     settings.terminal_rows = size.rows;
     settings.centred = centred;
+    settings.paint_panel = paint_panel;
     if (screen.mode() == ScreenMode::Graphics) choose_pictures(settings);
     const Frame frame = build_frame(screen, settings);
     if (!frame.remark.empty() && frame.remark_row == 0 && frame.panel.columns <= 2) {
@@ -368,6 +370,10 @@ Key TerminalFrontend::read_key(const Console& screen) {
       if (terminal.decoder.partial()) terminal.decoder.expire_partial();
     }
   }
+}
+
+void TerminalFrontend::paint_panel_with(std::function<void(SidePanel&)> painter) {
+  terminal_->paint_panel = std::move(painter);
 }
 
 void TerminalFrontend::beep() {

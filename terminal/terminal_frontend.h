@@ -4,6 +4,7 @@
 // user's own screen) however the program ends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -17,6 +18,8 @@ class TerminalUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+struct SidePanel;  // terminal/terminal_frame.h
 
 class TerminalFrontend final : public Frontend {
  public:
@@ -37,6 +40,10 @@ class TerminalFrontend final : public Frontend {
   // Ctrl-Z and SIGTSTP suspend the program and come back to the same screen.
   Key read_key(const Console& screen) override;
   void beep() override;
+
+  // What paints the panel right of the PC screen in a wider terminal, on
+  // every frame from the next one on (see SidePanel).
+  void paint_panel_with(std::function<void(SidePanel&)> painter);
 
  private:
   struct Terminal;
