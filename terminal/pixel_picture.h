@@ -1,12 +1,15 @@
 // The graphics screen as one pixel picture, for terminals that can show
-// pixels: kitty's graphics protocol or sixels, encoded by libchafa.
+// pixels: kitty's graphics protocol (PNG data) or sixels.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/screen_image.h"
+#include "terminal/picture_placement.h"
+#include "terminal/terminal_query.h"
 
 namespace zeld {
 
@@ -16,6 +19,11 @@ enum class PixelProtocol { Kitty, Sixel };
 // the environment describes (TERM, TERM_PROGRAM and the like); nothing when
 // the terminal is known to show neither.
 std::optional<PixelProtocol> detect_pixel_protocol(char** environment);
+
+// What the terminal's own answers say: kitty pictures, else sixels, else
+// neither; a terminal that did not answer gets what the database `listed`.
+std::optional<PixelProtocol> told_protocol(const TerminalAnswers& answers,
+                                           std::optional<PixelProtocol> listed);
 
 // How the user asked for pictures in ZELD_PICTURES: "cells", "pixels"
 // (the detected protocol, else sixels), "kitty" or "sixel"; an empty or
@@ -27,13 +35,40 @@ PictureRequest parse_picture_request(std::string_view value);
 std::optional<PixelProtocol> choose_pixel_protocol(PictureRequest request,
                                                    std::optional<PixelProtocol> detected);
 
-// The picture as the protocol's escape sequence, pixel for pixel, to be
-// written with the cursor at the top-left corner of the area it covers:
-// `columns` x `rows` cells, each an equal share of the picture's pixels.
-std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol, int columns,
-                                 int rows);
+// The picture (640x480) as the protocol's sequences, shown as `placement`
+// says: the cursor is placed on the picture's first cell first, and left
+// where the protocol leaves it.
+std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol,
+                                 const PicturePlacement& placement);
 
-// The sequence that removes every kitty picture from the screen.
-inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d\x1b\\";
+// A sixel image of these pixels (every pixel a PC colour), drawn from the
+// cursor: `"1;1;width;height` raster, the used colours, six rows per band.
+std::string sixel_image(const RgbImage& image);
+
+// A kitty picture of these pixels as PNG data in base64 chunks, offset
+// within the cursor's cell, leaving the cursor where it is; above the text,
+// or under it (so that characters written over it show).
+std::string kitty_image(const RgbImage& image, int x_offset, int y_offset, bool under_text = false);
+
+// For characters typed into a kitty picture, which lies above the text:
+// sheets of the glyphs 32..126 side by side at the picture's whole factor,
+// one per foreground colour, in that colour on black, stored by the terminal
+// (not shown) as picture number colour + 1.
+std::string kitty_glyph_sheets(const std::vector<int>& colours, int factor);
+inline constexpr int kFirstSheetGlyph = 32;
+inline constexpr int kLastSheetGlyph = 126;
+
+// One glyph of a sheet placed over the picture's text cell (row, column),
+// in place of what was placed there before; written with the cursor on the
+// cell that holds the text cell's top-left pixel, and leaving it there.
+std::string kitty_glyph(const PicturePlacement& placement, int row, int column, std::uint8_t glyph,
+                        int foreground);
+
+// The sequence that removes every kitty picture from the screen and the
+// terminal's memory.
+inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+// The height in pixels of a sixel band: a sixel picture is drawn in whole bands.
+inline constexpr int kSixelBand = 6;
 
 }  // namespace zeld

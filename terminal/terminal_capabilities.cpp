@@ -52,6 +52,7 @@ TerminalCapabilities load_capabilities(int fd) {
   capabilities.colours = tigetnum("colors");
   capabilities.direct_colour = has_direct_colour();
   capabilities.places_cursor = !string_capability("cup").empty();
+  capabilities.erase_paints = flag_capability("bce");
   capabilities.columns = tigetnum("cols");
   capabilities.rows = tigetnum("lines");
   del_curterm(cur_term);

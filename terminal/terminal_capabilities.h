@@ -15,6 +15,7 @@ struct TerminalCapabilities {
   int colours = 0;                     // colors
   bool direct_colour = false;          // the RGB or Tc extension
   bool places_cursor = false;          // cup: the screen can be addressed
+  bool erase_paints = false;           // bce: erasing paints the current background
   int columns = 0;                     // the entry's size, for a terminal that does not tell
   int rows = 0;
 };

@@ -106,4 +106,25 @@ std::string colour_sgr(int foreground, int background, ColourForm form) {
          colour_parameter(background, true, form) + 'm';
 }
 
+std::string colour_change(std::optional<int> from_foreground, std::optional<int> from_background,
+                          std::optional<int> foreground, int background, ColourForm form) {
+  const bool known = from_foreground.has_value() || from_background.has_value();
+  if (form == ColourForm::None) return known ? std::string() : std::string("\x1b[0m");
+  const bool new_foreground = foreground.has_value() && foreground != from_foreground;
+  const bool new_background = background != from_background;
+  if (!new_foreground && !new_background) return {};
+  // Bright colours of the 8-colour form ride on bold, which only a reset
+  // takes back: that form is always written whole.
+  if (form == ColourForm::Basic8 || !known) {
+    return colour_sgr(foreground.value_or(from_foreground.value_or(7)), background, form);
+  }
+  std::string parameters;
+  if (new_foreground) parameters = colour_parameter(*foreground, false, form);
+  if (new_background) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += colour_parameter(background, true, form);
+  }
+  return "\x1b[" + parameters + 'm';
+}
+
 }  // namespace zeld

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,13 @@ int nearest_extended_colour(std::uint32_t rgb);
 // The SGR sequence that sets foreground and background to these palette
 // indices (0..15), starting from the terminal's default rendition.
 std::string colour_sgr(int foreground, int background, ColourForm form);
+
+// The shortest SGR sequence that changes the terminal's colours from what
+// they are (nothing: not known) to `foreground` (nothing: any, as for a
+// blank) and `background`; empty when nothing needs to change. Only the
+// colour that changes is written; the default rendition is restored first
+// only when nothing is known.
+std::string colour_change(std::optional<int> from_foreground, std::optional<int> from_background,
+                          std::optional<int> foreground, int background, ColourForm form);
 
 }  // namespace zeld

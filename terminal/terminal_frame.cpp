@@ -1,6 +1,7 @@
 #include "terminal/terminal_frame.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "console/codepage.h"
 #include "terminal/cell_picture.h"
@@ -36,7 +37,72 @@ void fill_graphics_cells(Frame& frame, const Console& console, bool unicode) {
   }
 }
 
+void fill_printed_cells(Frame& frame, const Console& console, bool unicode) {
+  frame.cells.assign(static_cast<std::size_t>(kGridColumns * kGridRows),
+                     ScreenCell{kPictureOnly, 15, 0});
+  frame.glyphs.assign(frame.cells.size(), 0);
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      const auto printed = console.canvas().printed_cell(row, column);
+      if (!printed) continue;
+      ScreenCell& cell =
+          frame.cells[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)];
+      cell = ScreenCell{glyph_symbol(printed->glyph, unicode), printed->foreground, 0};
+      frame.glyphs[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)] =
+          printed->glyph;
+    }
+  }
+}
+
+// Text from `row` on, between the panel's first and last column, broken
+// between words.
+void put_wrapped(SidePanel& panel, int row, std::string_view text) {
+  const auto width = static_cast<std::size_t>(panel.columns - 2);
+  while (!text.empty() && row <= panel.rows) {
+    std::size_t cut = text.size() <= width ? text.size() : text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(width, text.size());
+    panel.put(row++, 2, text.substr(0, cut), 7);
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+}
+
+// The panel right of the 80 columns the screen takes, painted by the hook;
+// the picture's remark goes there when there is no row for it under the
+// screen.
+void fill_surround(Frame& frame, const FrameSettings& settings, bool graphics) {
+  SidePanel& panel = frame.panel;
+  panel.first_column = frame.origin_column + kColumns;
+  panel.columns = std::max(0, frame.terminal_columns - panel.first_column + 1);
+  panel.rows = frame.terminal_rows;
+  panel.cells.assign(static_cast<std::size_t>(panel.columns * panel.rows), ScreenCell{U' ', 7, 0});
+  if (settings.paint_panel && panel.columns > 0) settings.paint_panel(panel);
+  if (!graphics || settings.picture_remark.empty()) return;
+  frame.remark = settings.picture_remark;
+  if (frame.origin_row + kGridRows <= frame.terminal_rows) {
+    frame.remark_row = frame.origin_row + kGridRows;
+    frame.remark.resize(std::min<std::size_t>(frame.remark.size(), kColumns));
+  } else if (panel.columns > 2) {
+    put_wrapped(panel, frame.origin_row, frame.remark);
+  }
+}
+
 }  // namespace
+
+void SidePanel::put(int row, int column, std::string_view text, std::uint8_t foreground,
+                    std::uint8_t background) {
+  if (row < 1 || row > rows) return;
+  for (char ch : text) {
+    if (column < 1 || column > columns) break;
+    at(row, column++) = ScreenCell{static_cast<unsigned char>(ch), foreground, background};
+  }
+}
+
+std::pair<int, int> area_origin(int terminal_columns, int terminal_rows, bool centred) {
+  if (!centred) return {1, 1};
+  return {1 + std::max(0, (terminal_rows - kGridRows) / 2),
+          1 + std::max(0, (terminal_columns - kColumns) / 2)};
+}
 
 std::string enlarge_request(int needed_columns, int needed_rows, int columns, int rows) {
   std::string text = "Please enlarge the terminal to at least " + std::to_string(needed_columns) +
@@ -48,6 +114,8 @@ std::string enlarge_request(int needed_columns, int needed_rows, int columns, in
 
 Frame build_frame(const Console& console, const FrameSettings& settings) {
   Frame frame;
+  frame.terminal_columns = settings.terminal_columns;
+  frame.terminal_rows = settings.terminal_rows;
   const int needed_rows = console.rows();
   if (settings.terminal_columns < kColumns || settings.terminal_rows < needed_rows) {
     frame.kind = FrameKind::EnlargeRequest;
@@ -57,20 +125,23 @@ Frame build_frame(const Console& console, const FrameSettings& settings) {
         enlarge_request(kColumns, needed_rows, settings.terminal_columns, settings.terminal_rows);
     return frame;
   }
+  std::tie(frame.origin_row, frame.origin_column) =
+      area_origin(settings.terminal_columns, settings.terminal_rows, settings.centred);
+  fill_surround(frame, settings, console.mode() == ScreenMode::Graphics);
   frame.cursor_visible = console.reading();
   frame.cursor_row = console.cursor_row();
   frame.cursor_column = std::min(console.cursor_column(), kColumns);  // past column 80 shows at 80
   if (console.mode() == ScreenMode::Text) {
     fill_text_screen(frame, console, settings.unicode);
-  } else if (settings.pictures == PictureMode::Pixels) {
+  } else if (settings.pictures == PictureMode::Pixels && settings.placement) {
     frame.kind = FrameKind::Pixels;
     frame.columns = kGridColumns;
     frame.rows = kGridRows;
     frame.image = screen_image(console);
-    // The terminal's cursor cannot stand on the picture's grid: the PC's
-    // cursor is drawn into the picture instead.
-    if (frame.cursor_visible) draw_cursor(frame.image, console);
-    frame.cursor_visible = false;
+    frame.placement = *settings.placement;
+    // What is typed into the picture is written as characters over it,
+    // where the terminal's own cursor stands as well.
+    fill_printed_cells(frame, console, settings.unicode);
   } else {
     fill_graphics_cells(frame, console, settings.unicode);
   }

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "image/screen_image.h"
+#include "terminal/picture_placement.h"
 
 namespace zeld {
 
@@ -19,9 +23,36 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
+// In a pixel frame's cells: a cell that shows only the picture's pixels.
+inline constexpr char32_t kPictureOnly = 0;
+
+// The columns of a larger terminal right of the PC screen, from the top row
+// to the bottom one: black unless something paints into it. A panel beside
+// the screen (plots, notes) goes here.
+struct SidePanel {
+  int first_column = 0;  // the terminal column of its left edge, 1-based
+  int columns = 0;       // 0 when the terminal has no room right of the screen
+  int rows = 0;
+  std::vector<ScreenCell> cells;  // rows x columns, row by row
+
+  ScreenCell& at(int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+  }
+  const ScreenCell& at(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+  }
+  // Writes ASCII text from (row, column) on, cut at the panel's right edge.
+  void put(int row, int column, std::string_view text, std::uint8_t foreground,
+           std::uint8_t background = 0);
+};
+
+// Paints into the panel of the frame being built; called on every frame, so
+// what it paints is compared with what the terminal shows like the screen.
+using PanelPainter = std::function<void(SidePanel&)>;
+
 enum class FrameKind {
-  Cells,           // characters in colours, the screen at the top-left
-  Pixels,          // the graphics raster as one pixel image at the top-left
+  Cells,           // characters in colours
+  Pixels,          // the graphics raster as one pixel image, printed text over it
   EnlargeRequest,  // the terminal is too small: one line of text instead
 };
 
@@ -29,20 +60,36 @@ struct Frame {
   FrameKind kind = FrameKind::Cells;
   int columns = 0;
   int rows = 0;
-  std::vector<ScreenCell> cells;  // Cells: rows x columns, row by row
-  RgbImage image;                 // Pixels
-  std::string notice;             // EnlargeRequest
+  // Cells: rows x columns, row by row. Pixels: the printed characters of
+  // the graphics screen, kPictureOnly elsewhere.
+  std::vector<ScreenCell> cells;
+  std::vector<std::uint8_t> glyphs;  // Pixels: the printed cells' code page 437 characters
+  RgbImage image;                    // Pixels: the 640x480 raster, no cursor
+  PicturePlacement placement;        // Pixels: where the picture goes
+  std::string notice;                // EnlargeRequest
   bool cursor_visible = false;
   int cursor_row = 1;  // 1-based, within the frame
   int cursor_column = 1;
+
+  // The whole terminal: the screen's top-left cell in it, and the black
+  // surround with the panel right of the screen.
+  int terminal_columns = kColumns;
+  int terminal_rows = kTextRows;
+  int origin_row = 1;
+  int origin_column = 1;
+  SidePanel panel;
+  // A line that says why the picture is not in pixels, where there is room
+  // for it: under the 80x30 area (remark_row > 0) or in the panel.
+  std::string remark;
+  int remark_row = 0;
 
   const ScreenCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
   }
 };
 
-// How the graphics screen is shown: as characters (line drawing and braille)
-// or as a pixel image in a terminal that can show one.
+// How the graphics screen is shown: as characters or as a pixel image in a
+// terminal that can show one.
 enum class PictureMode { Cells, Pixels };
 
 struct FrameSettings {
@@ -50,7 +97,18 @@ struct FrameSettings {
   PictureMode pictures = PictureMode::Cells;
   int terminal_columns = kColumns;
   int terminal_rows = kTextRows;
+  // The 80x30 area in the middle of a larger terminal instead of at its
+  // top-left; the 25-row screens stand at the area's top either way.
+  bool centred = false;
+  // Pixels: the picture's cell size and place in the area's pixels.
+  std::optional<PicturePlacement> placement;
+  // Why the graphics screen is in characters where pixels were asked for.
+  std::string picture_remark;
+  PanelPainter paint_panel;
 };
+
+// Where the 80x30 area's top-left cell lies in a terminal of this size.
+std::pair<int, int> area_origin(int terminal_columns, int terminal_rows, bool centred);
 
 // The frame for the console as it stands. A terminal smaller than the screen
 // (80x25 text, 80x30 graphics) gets the request to enlarge it instead.

@@ -6,18 +6,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/picture_encoders.h"
 #include "terminal/pixel_picture.h"
 #include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_query.h"
 #include "terminal/terminal_tty.h"
 #include "terminal/terminal_writer.h"
 
@@ -31,6 +35,8 @@ constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMilliseconds = 50;
 // How long the end of input waits for the hangup that may follow it.
 constexpr int kHangupWaitMilliseconds = 200;
+// How long the terminal's answers to the start-up questions are awaited.
+constexpr std::chrono::milliseconds kAnswerWait{200};
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -62,8 +68,21 @@ void end_on_ending_signal(SignalPipe& signals) {
 
 struct TerminalFrontend::Terminal {
   TerminalCapabilities capabilities;
+  ColourForm colour_form;
   bool unicode = true;
+  bool centred = false;
+  PanelPainter paint_panel;
+  PictureRequest request;
+  std::optional<PixelProtocol> listed;  // what the terminal database says
   std::optional<PixelProtocol> pixels;
+  // The start-up questions' answers, awaited until they are complete or the
+  // graphics screen needs them, at most kAnswerWait after they were sent.
+  AnswerReader answers;
+  bool awaiting_answers = false;
+  std::chrono::steady_clock::time_point answers_due;
+  // A remark on the picture that found no room on the screen, told when the
+  // program ends.
+  std::string untold_remark;
   SignalPipe signals{{SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}};
   KeyDecoder decoder;
   ScreenWriter writer;
@@ -71,26 +90,84 @@ struct TerminalFrontend::Terminal {
   termios original{};
   bool taken = false;  // the terminal is in the program's modes
 
-  Terminal(TerminalCapabilities caps, ColourForm form, bool utf8,
-           std::optional<PixelProtocol> protocol)
+  Terminal(TerminalCapabilities caps, ColourForm form, bool utf8, PictureRequest asked,
+           std::optional<PixelProtocol> in_database, bool centre)
       : capabilities(std::move(caps)),
+        colour_form(form),
         unicode(utf8),
-        pixels(protocol),
+        centred(centre),
+        request(asked),
+        listed(in_database),
         decoder(utf8),
-        writer(form, controls(), encoder()) {}
+        writer(form, controls()) {}
 
   TerminalControls controls() const {
-    TerminalControls result{capabilities.hide_cursor, capabilities.show_cursor, {}};
+    TerminalControls result{
+        capabilities.hide_cursor, capabilities.show_cursor, {}, capabilities.erase_paints};
     if (pixels == PixelProtocol::Kitty) result.clear_images = std::string(kKittyDeleteImages);
     return result;
   }
 
-  ScreenWriter::PixelEncoder encoder() const {
-    if (!pixels) return {};
-    const PixelProtocol protocol = *pixels;
-    return [protocol](const RgbImage& image) {
-      return encode_pixel_picture(image, protocol, kGridColumns, kGridRows);
-    };
+  void ask_terminal() {
+    if (request == PictureRequest::Cells) return;
+    write_all(kOutput, kTerminalQuestions);
+    awaiting_answers = true;
+    answers_due = std::chrono::steady_clock::now() + kAnswerWait;
+  }
+
+  // How long the answers may still take; -1 when they are not awaited.
+  int milliseconds_to_answers() const {
+    if (!awaiting_answers) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        answers_due - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+  }
+
+  // Takes what the terminal sent: its answers while they are awaited, keys.
+  void take_bytes(std::string_view bytes) {
+    if (!awaiting_answers) {
+      decoder.feed(bytes);
+      return;
+    }
+    answers.feed(bytes);
+    decoder.feed(answers.take_keys());
+    if (answers.complete()) settle_pictures();
+  }
+
+  // The answers are in, or no longer awaited: the pixel protocol is chosen,
+  // the terminal's word first, then the database's, the user's request above
+  // both.
+  void settle_pictures() {
+    if (!awaiting_answers) return;
+    if (!answers.complete()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          answers_due - std::chrono::steady_clock::now());
+      DeviceChannel channel(kInput, kOutput);
+      if (left.count() > 0) await_answers(answers, channel, left);
+    }
+    awaiting_answers = false;
+    decoder.feed(answers.finish());
+    pixels = choose_pixel_protocol(request, told_protocol(answers.answers(), listed));
+    // The writer starts afresh only where it gets a picture encoder.
+    if (pixels) {
+      PictureEncoders encoders = picture_encoders(*pixels);
+      writer = ScreenWriter(colour_form, controls(), std::move(encoders.picture),
+                            std::move(encoders.glyphs));
+    }
+  }
+
+  // The terminal's cell in pixels: as the window size tells, else as the
+  // terminal answered.
+  std::pair<int, int> cell_size() const {
+    if (size.pixel_width > 0 && size.pixel_height > 0) {
+      return {size.pixel_width / size.columns, size.pixel_height / size.rows};
+    }
+    const TerminalAnswers& told = answers.answers();
+    if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
+    if (told.area_width > 0 && told.area_height > 0) {
+      return {told.area_width / size.columns, told.area_height / size.rows};
+    }
+    return {0, 0};
   }
 
   void take_terminal() {
@@ -125,27 +202,43 @@ struct TerminalFrontend::Terminal {
     }
   }
 
-  // Pixels need the whole picture on the screen with a row to spare below it,
-  // so that the terminal never scrolls; sixels also need the cell size known.
-  PictureMode picture_mode() const {
-    if (!pixels || size.rows <= kGridRows || size.columns < kGridColumns) return PictureMode::Cells;
+  // Pixels need the cell size known; a sixel picture must also end above
+  // the last row, where it would scroll the screen.
+  void choose_pictures(FrameSettings& settings) const {
+    if (!pixels) return;
+    const auto [cell_width, cell_height] = cell_size();
+    const auto [row, column] = area_origin(size.columns, size.rows, centred);
+    std::optional<PicturePlacement> placement = place_picture(cell_width, cell_height, row, column);
+    if (!placement) {
+      settings.picture_remark = "No pixel picture: the terminal does not tell its cell size.";
+      return;
+    }
     if (*pixels == PixelProtocol::Sixel) {
-      if (size.pixel_width == 0 || size.pixel_height == 0) return PictureMode::Cells;
-      const int cell_height = size.pixel_height / size.rows;
-      if (size.pixel_width < kCanvasWidth || size.pixel_height < kCanvasHeight + cell_height) {
-        return PictureMode::Cells;
+      placement = clear_of_last_row(*placement, size.rows, kSixelBand);
+      if (!placement) {
+        settings.picture_remark =
+            "No pixel picture: too few rows, a sixel picture needs one row under it.";
+        return;
       }
     }
-    return PictureMode::Pixels;
+    settings.pictures = PictureMode::Pixels;
+    settings.placement = placement;
   }
 
   void present(const Console& screen) {
+    if (screen.mode() == ScreenMode::Graphics) settle_pictures();
     FrameSettings settings;
     settings.unicode = unicode;
-    settings.pictures = picture_mode();
     settings.terminal_columns = size.columns;
     settings.terminal_rows = size.rows;
-    const std::string bytes = writer.update(build_frame(screen, settings));
+    settings.centred = centred;
+    settings.paint_panel = paint_panel;
+    if (screen.mode() == ScreenMode::Graphics) choose_pictures(settings);
+    const Frame frame = build_frame(screen, settings);
+    if (!frame.remark.empty() && frame.remark_row == 0 && frame.panel.columns <= 2) {
+      untold_remark = frame.remark;
+    }
+    const std::string bytes = writer.update(frame);
     if (!write_all(kOutput, bytes)) {
       end_on_ending_signal(signals);
       throw ProgramEnd{1, "cannot write to the terminal"};
@@ -206,7 +299,7 @@ struct TerminalFrontend::Terminal {
     char bytes[4096];
     const ssize_t count = ::read(kInput, bytes, sizeof bytes);
     if (count > 0) {
-      decoder.feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+      take_bytes(std::string_view(bytes, static_cast<std::size_t>(count)));
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       end_of_input();
     }
@@ -241,14 +334,20 @@ TerminalFrontend::TerminalFrontend() {
   const ColourForm colours = choose_colour_form(environment("COLORTERM"), capabilities.colours,
                                                 capabilities.direct_colour);
   const bool unicode = locale_is_utf8();
-  const std::optional<PixelProtocol> pixels = choose_pixel_protocol(
-      parse_picture_request(environment("ZELD_PICTURES")), detect_pixel_protocol(environ));
-  terminal_ = std::make_unique<Terminal>(std::move(capabilities), colours, unicode, pixels);
+  const PictureRequest request = parse_picture_request(environment("ZELD_PICTURES"));
+  const std::string place = environment("ZELD_PLACE");
+  const bool centred = place == "centre" || place == "center";
+  terminal_ = std::make_unique<Terminal>(std::move(capabilities), colours, unicode, request,
+                                         detect_pixel_protocol(environ), centred);
   terminal_->take_terminal();
+  terminal_->ask_terminal();
 }
 
 TerminalFrontend::~TerminalFrontend() {
   terminal_->hand_back();
+  if (!terminal_->untold_remark.empty()) {
+    write_all(STDERR_FILENO, "zeld: " + terminal_->untold_remark + '\n');
+  }
 }
 
 Key TerminalFrontend::read_key(const Console& screen) {
@@ -266,9 +365,18 @@ Key TerminalFrontend::read_key(const Console& screen) {
       return input.key;
     }
     terminal.present(screen);
-    const int timeout = terminal.decoder.partial() ? kEscapeWaitMilliseconds : -1;
-    if (!terminal.wait_for_input(timeout)) terminal.decoder.expire_partial();
+    int timeout = terminal.decoder.partial() ? kEscapeWaitMilliseconds : -1;
+    const int answers_left = terminal.milliseconds_to_answers();
+    if (answers_left >= 0 && (timeout < 0 || answers_left < timeout)) timeout = answers_left;
+    if (!terminal.wait_for_input(timeout)) {
+      if (terminal.milliseconds_to_answers() == 0) terminal.settle_pictures();
+      if (terminal.decoder.partial()) terminal.decoder.expire_partial();
+    }
   }
+}
+
+void TerminalFrontend::paint_panel_with(std::function<void(SidePanel&)> painter) {
+  terminal_->paint_panel = std::move(painter);
 }
 
 void TerminalFrontend::beep() {

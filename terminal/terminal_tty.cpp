@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -65,6 +66,31 @@ bool write_all(int fd, std::string_view bytes) {
     }
   }
   return true;
+}
+
+void DeviceChannel::send(std::string_view bytes) {
+  write_all(output_, bytes);
+}
+
+TerminalChannel::Arrival DeviceChannel::receive(std::chrono::milliseconds wait) {
+  const auto start = std::chrono::steady_clock::now();
+  Arrival arrival;
+  pollfd ready{input_, POLLIN, 0};
+  const int ready_count = ::poll(&ready, 1, static_cast<int>(wait.count()));
+  if (ready_count > 0) {
+    char bytes[512];
+    const ssize_t count = ::read(input_, bytes, sizeof bytes);
+    if (count > 0) {
+      arrival.bytes.assign(bytes, static_cast<std::size_t>(count));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      arrival.closed = true;
+    }
+  } else if (ready_count < 0 && errno != EINTR) {
+    arrival.closed = true;
+  }
+  arrival.waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  return arrival;
 }
 
 termios raw_mode(const termios& original) {

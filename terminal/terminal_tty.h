@@ -1,6 +1,7 @@
 // The thin layer over the terminal device: raw input mode, the window size,
-// whole writes, and signals turned into bytes on a pipe so that the key wait
-// can see them (nothing is done inside a signal handler but that write).
+// whole writes, the channel the start-up questions go through, and signals
+// turned into bytes on a pipe so that the key wait can see them (nothing is
+// done inside a signal handler but that write).
 #pragma once
 
 #include <termios.h>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "terminal/terminal_query.h"
 
 namespace zeld {
 
@@ -31,6 +34,19 @@ bool write_all(int fd, std::string_view bytes);
 // echo, no signals from keys (Ctrl-C and Ctrl-Z arrive as bytes), no flow
 // control, no translation of CR.
 termios raw_mode(const termios& original);
+
+// The terminal device as the start-up questions see it: bytes written to
+// `output`, answers read from `input` as they arrive.
+class DeviceChannel final : public TerminalChannel {
+ public:
+  DeviceChannel(int input, int output) : input_(input), output_(output) {}
+  void send(std::string_view bytes) override;
+  Arrival receive(std::chrono::milliseconds wait) override;
+
+ private:
+  int input_;
+  int output_;
+};
 
 // Delivers the signals it watches as bytes on a non-blocking pipe, and puts
 // the previous handlers back when it goes.

@@ -54,8 +54,11 @@ class TerminalTmuxTest : public ::testing::Test {
   static void expect_cell(const PaneCapture& screen, int row, int column, const char* symbol,
                           std::uint32_t foreground, std::uint32_t background) {
     EXPECT_EQ(screen.text(row, column, 1), symbol) << "row " << row << " column " << column;
-    EXPECT_EQ(screen.at(row, column).foreground, PaneColour::rgb(foreground))
-        << "foreground at row " << row << " column " << column;
+    // A blank shows no foreground, and none is written for it.
+    if (std::string_view(symbol) != " ") {
+      EXPECT_EQ(screen.at(row, column).foreground, PaneColour::rgb(foreground))
+          << "foreground at row " << row << " column " << column;
+    }
     EXPECT_EQ(screen.at(row, column).background, PaneColour::rgb(background))
         << "background at row " << row << " column " << column;
   }
@@ -72,6 +75,10 @@ class TerminalTmuxTest : public ::testing::Test {
     expect_cell(screen, 7, 62, "╝", kYellow, kBlue);
     expect_cell(screen, 8, 22, " ", kBlack, kBlack);  // the frame's shadow
     expect_cell(screen, 3, 1, " ", kBlue, kCyan);
+    // The pane's cells around the screen are black like a monitor's border.
+    expect_cell(screen, 1, 81, " ", kBlack, kBlack);
+    expect_cell(screen, 25, 100, " ", kBlack, kBlack);
+    expect_cell(screen, 32, 1, " ", kBlack, kBlack);
     EXPECT_EQ(screen.text(5, 21, 41), "      LOW-PASS ACTIVE OP-AMP FILTER      ");
     EXPECT_EQ(screen.text(25, 29, 26), kIntroPrompt);
     EXPECT_TRUE(screen.cursor_visible);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "graphics/palette.h"
+#include "scripted_frontend.h"
 #include "terminal/terminal_colours.h"
 #include "terminal/terminal_frame.h"
-#include "scripted_frontend.h"
 
 namespace zeld {
 namespace {
@@ -42,6 +42,36 @@ TEST(TerminalColours, WritesYellowOnBlueInEachForm) {
   EXPECT_EQ(colour_sgr(14, 1, ColourForm::Basic16), "\x1b[0;93;44m");
   EXPECT_EQ(colour_sgr(14, 1, ColourForm::Basic8), "\x1b[0;1;33;44m");
   EXPECT_EQ(colour_sgr(6, 4, ColourForm::Basic16), "\x1b[0;33;41m");  // brown on red
+}
+
+TEST(TerminalColours, AChangeWritesOnlyTheColourThatChanges) {
+  struct Case {
+    std::optional<int> from_foreground, from_background, foreground;
+    int background;
+    ColourForm form;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, 14, 1, ColourForm::TrueColour,
+       "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},  // nothing known: from the default rendition
+      {14, 1, 15, 1, ColourForm::TrueColour, "\x1b[38;2;255;255;255m"},
+      {14, 1, 14, 0, ColourForm::TrueColour, "\x1b[48;2;0;0;0m"},
+      {14, 1, std::nullopt, 0, ColourForm::TrueColour, "\x1b[48;2;0;0;0m"},  // a blank
+      {14, 1, std::nullopt, 1, ColourForm::TrueColour, ""},
+      {14, 1, 14, 1, ColourForm::Extended, ""},
+      {7, 1, 12, 4, ColourForm::Extended, "\x1b[38;5;203;48;5;124m"},
+      {7, 1, 12, 1, ColourForm::Basic16, "\x1b[91m"},
+      {15, 1, 7, 1, ColourForm::Basic8, "\x1b[0;37;44m"},  // bold only a reset takes back
+      {15, 1, 7, 4, ColourForm::None, ""},
+      {std::nullopt, std::nullopt, 7, 4, ColourForm::None, "\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        colour_change(c.from_foreground, c.from_background, c.foreground, c.background, c.form),
+        c.sgr)
+        << c.from_foreground.value_or(-1) << '/' << c.from_background.value_or(-1) << " to "
+        << c.foreground.value_or(-1) << '/' << c.background;
+  }
 }
 
 TEST(TerminalColours, The256ColourFormKeepsToTheCubeAndTheGreyRamp) {
@@ -170,25 +200,28 @@ TEST_F(TerminalFrameTest, AKeystrokeWritesOnlyWhatChanged) {
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_NE(writes[0].find("\x1b[2J"), std::string::npos);  // the first frame clears
   EXPECT_NE(writes[0].find("<show>"), std::string::npos);
-  // Then the echoed 7: one cell, at the cursor and in the colours already
-  // set, which leaves the cursor where it is to stand.
-  EXPECT_EQ(writes[1], "7");
+  // Then the echoed 7: one cell at the cursor, which leaves the cursor where
+  // it is to stand; the blue blanks before it set no foreground, so the
+  // 7 sets that alone.
+  EXPECT_EQ(writes[1], "\x1b[38;2;255;255;255m7");
   EXPECT_EQ(writer.update(frame()), "<hide>");  // the answer is read: the cursor goes
 }
 
 TEST_F(TerminalFrameTest, AfterAResizeEverythingIsRedrawn) {
   ScreenWriter writer(ColourForm::Extended, {"", "", ""});
+  console.move_cursor(3, 10);
+  console.print_text("HELLO");
   writer.update(frame());
   EXPECT_EQ(writer.update(frame()), "");
   writer.invalidate();
   const std::string redrawn = writer.update(frame());
   EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos);
-  EXPECT_GT(redrawn.size(), 80u * 25u);
+  EXPECT_NE(without_control_sequences(redrawn).find("HELLO"), std::string::npos);
   // Too small, then large enough again: the request, then the whole screen.
   const std::string request = writer.update(frame(true, 60, 20));
   EXPECT_NE(request.find("Please enlarge the terminal to at least 80x25 (it is 60x20)."),
             std::string::npos);
-  EXPECT_GT(writer.update(frame()).size(), 80u * 25u);
+  EXPECT_NE(without_control_sequences(writer.update(frame())).find("HELLO"), std::string::npos);
 }
 
 }  // namespace

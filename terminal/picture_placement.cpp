@@ -1,0 +1,124 @@
+#include "terminal/picture_placement.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+
+namespace zeld {
+namespace {
+
+constexpr int kPictureWidth = kFrameWidth;
+constexpr int kPictureHeight = kFrameHeight;
+
+int brightness(std::uint32_t rgb) {
+  return 2 * static_cast<int>(rgb >> 16 & 0xFF) + 5 * static_cast<int>(rgb >> 8 & 0xFF) +
+         static_cast<int>(rgb & 0xFF);
+}
+
+int rounded_up(int value, int step) {
+  return (value + step - 1) / step * step;
+}
+
+}  // namespace
+
+int PicturePlacement::factor() const {
+  return width % kPictureWidth == 0 && height == width / kPictureWidth * kPictureHeight
+             ? width / kPictureWidth
+             : 0;
+}
+
+std::pair<int, int> PicturePlacement::first_cell() const {
+  return {area_row + top / cell_height, area_column + left / cell_width};
+}
+
+std::pair<int, int> PicturePlacement::offset_in_first_cell() const {
+  return {left % cell_width, top % cell_height};
+}
+
+std::pair<int, int> PicturePlacement::cell_under(int row, int column) const {
+  const long long x = left + (static_cast<long long>(column - 1) * 8 + 4) * width / kPictureWidth;
+  const long long y = top + (static_cast<long long>(row - 1) * 16 + 8) * height / kPictureHeight;
+  return {area_row + static_cast<int>(y / cell_height),
+          area_column + static_cast<int>(x / cell_width)};
+}
+
+std::pair<int, int> PicturePlacement::cell_holding(int row, int column) const {
+  const int x = left + (column - 1) * 8 * width / kPictureWidth;
+  const int y = top + (row - 1) * 16 * height / kPictureHeight;
+  return {area_row + y / cell_height, area_column + x / cell_width};
+}
+
+std::pair<int, int> PicturePlacement::offset_in_cell_holding(int row, int column) const {
+  const int x = left + (column - 1) * 8 * width / kPictureWidth;
+  const int y = top + (row - 1) * 16 * height / kPictureHeight;
+  return {x % cell_width, y % cell_height};
+}
+
+int PicturePlacement::last_row(int band) const {
+  const int start = first_cell().first;
+  const int drawn = rounded_up(offset_in_first_cell().second + height, band);
+  return start + (drawn - 1) / cell_height;
+}
+
+std::optional<PicturePlacement> place_picture(int cell_width, int cell_height, int area_row,
+                                              int area_column) {
+  if (cell_width <= 0 || cell_height <= 0) return std::nullopt;
+  PicturePlacement placement;
+  placement.cell_width = cell_width;
+  placement.cell_height = cell_height;
+  placement.area_row = area_row;
+  placement.area_column = area_column;
+  const int area_width = cell_width * kGridColumns;
+  const int area_height = cell_height * kGridRows;
+  const int factor = std::min(area_width / kPictureWidth, area_height / kPictureHeight);
+  if (factor >= 1) {
+    placement.width = kPictureWidth * factor;
+    placement.height = kPictureHeight * factor;
+  } else if (area_width * kPictureHeight <= area_height * kPictureWidth) {
+    placement.width = area_width;
+    placement.height = area_width * kPictureHeight / kPictureWidth;
+  } else {
+    placement.height = area_height;
+    placement.width = area_height * kPictureWidth / kPictureHeight;
+  }
+  placement.left = (area_width - placement.width) / 2;
+  placement.top = (area_height - placement.height) / 2;
+  return placement;
+}
+
+std::optional<PicturePlacement> clear_of_last_row(const PicturePlacement& placement,
+                                                  int terminal_rows, int band) {
+  PicturePlacement moved = placement;
+  while (moved.last_row(band) >= terminal_rows) {
+    if (moved.top == 0) return std::nullopt;
+    --moved.top;
+  }
+  return moved;
+}
+
+RgbImage scale_picture(const RgbImage& image, int width, int height) {
+  if (width == image.width && height == image.height) return image;
+  RgbImage scaled(width, height);
+  for (int y = 0; y < height; ++y) {
+    const int top = static_cast<int>(static_cast<long long>(y) * image.height / height);
+    const int bottom =
+        std::max(top + 1, static_cast<int>(static_cast<long long>(y + 1) * image.height / height));
+    for (int x = 0; x < width; ++x) {
+      const int left = static_cast<int>(static_cast<long long>(x) * image.width / width);
+      const int right =
+          std::max(left + 1, static_cast<int>(static_cast<long long>(x + 1) * image.width / width));
+      // Reduced, a pixel stands for a block: its brightest pixel, so that
+      // no one-pixel line of the drawing is lost.
+      std::uint32_t pick = image.at(left, top);
+      for (int sy = top; sy < bottom; ++sy) {
+        for (int sx = left; sx < right; ++sx) {
+          if (brightness(image.at(sx, sy)) > brightness(pick)) pick = image.at(sx, sy);
+        }
+      }
+      scaled.at(x, y) = pick;
+    }
+  }
+  return scaled;
+}
+
+}  // namespace zeld
