@@ -41,7 +41,7 @@ struct Frame {
   }
 };
 
-// How the graphics screen is shown: as characters (line drawing and braille)
+// How the graphics screen is shown: as characters (a symbol per cell)
 // or as a pixel image in a terminal that can show one.
 enum class PictureMode { Cells, Pixels };
 
