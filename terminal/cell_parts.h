@@ -27,7 +27,7 @@ Bounds bounds_of(const PartStrokes& strokes);
 // pixels to each other belong to the same part.
 std::vector<PartStrokes> parts_of(const Sketch& sketch, Part kind);
 
-// The op-amp of these triangle sides, its + and - signs among `signs`.
+// The op-amp whose triangle these strokes draw.
 void draw_op_amp(const PartStrokes& sides, CellGrid& grid);
 
 }  // namespace zeld

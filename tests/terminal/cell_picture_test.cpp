@@ -200,16 +200,18 @@ TEST_P(SchematicCellsTest, ReadsAsItsApprovedRendering) {
 }
 
 // Line drawing, block elements and Latin-1 are in every common monospace
-// font; braille and the other symbol blocks are not.
-TEST_P(SchematicCellsTest, UsesOnlyCharactersCommonFontsCarry) {
+// font; braille and the other symbol blocks are not. (Printed text shows the
+// PC's own characters, the ohm sign among them.)
+TEST_P(SchematicCellsTest, DrawsOnlyCharactersCommonFontsCarry) {
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
+      if (canvas().printed_cell(row, column)) continue;
       const char32_t symbol = at(row, column).symbol;
       const char ascii = at(row, column).ascii;
       const bool braille = symbol >= 0x2800 && symbol <= 0x28FF;
       const bool common = (symbol >= 0x20 && symbol <= 0x7E) ||
                           (symbol >= 0xA0 && symbol <= 0xFF) ||
-                          (symbol >= 0x2500 && symbol <= 0x259F) || symbol == U'Ω';
+                          (symbol >= 0x2500 && symbol <= 0x259F);
       EXPECT_FALSE(braille) << "row " << row << " column " << column;
       EXPECT_TRUE(common) << "U+" << std::hex << static_cast<unsigned>(symbol) << std::dec
                           << " at row " << row << " column " << column;
