@@ -3,6 +3,8 @@
 // echo of one typed key, which must write that one cell and no more.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,5 +89,34 @@ void BM_MenuAndOneKeystroke(benchmark::State& bench) {
   bench.counters["keystroke_bytes"] = static_cast<double>(keystroke_bytes);
 }
 BENCHMARK(BM_MenuAndOneKeystroke);
+
+// The frame of the third-order result screen in cells, built again while
+// nothing changed (as at every present of a key wait), side by side with
+// the frame after a key's echo changed one cell. The ratio is what a
+// present of an unchanged picture costs against one that draws it anew.
+void BM_ResultScreenFrameUnchangedAgainstChanged(benchmark::State& bench) {
+  PresentingFrontend frontend({});
+  Console console(frontend);
+  zeld::draw_schematic(zeld::FilterOrder::Third, console, zeld::PassState{});
+  const FrameSettings settings = terminal_of(30);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration unchanged{};
+  Clock::duration changed{};
+  std::uint8_t glyph = 'a';
+  for (auto _ : bench) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(zeld::build_frame(console, settings).cells.data());
+    const auto middle = Clock::now();
+    console.canvas().print_glyph(30, 60, glyph, 14);
+    glyph = glyph == 'z' ? 'a' : static_cast<std::uint8_t>(glyph + 1);
+    benchmark::DoNotOptimize(zeld::build_frame(console, settings).cells.data());
+    const auto end = Clock::now();
+    unchanged += middle - start;
+    changed += end - middle;
+  }
+  bench.counters["unchanged_to_changed"] =
+      static_cast<double>(unchanged.count()) / static_cast<double>(changed.count());
+}
+BENCHMARK(BM_ResultScreenFrameUnchangedAgainstChanged);
 
 }  // namespace

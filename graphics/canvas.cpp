@@ -1,6 +1,7 @@
 #include "graphics/canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,11 @@ Point move_direction(char letter) {
 
 }  // namespace
 
+std::uint64_t GraphicsCanvas::Identity::next() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 GraphicsCanvas::GraphicsCanvas(CanvasPixels kept) : kept_(kept) {
   enter_graphics_mode();
 }
@@ -60,10 +66,13 @@ void GraphicsCanvas::enter_graphics_mode() {
   printed_.fill(std::nullopt);
   foreground_ = 15;
   pen_ = {};
+  sketch_.clear();
+  ++revision_;
 }
 
 void GraphicsCanvas::set_pixel(int x, int y, std::uint8_t colour) {
   if (!inside_raster(x, y)) return;
+  ++revision_;
   if (keeps_pixels()) pixels_[index(x, y)] = colour;
   printed_[cell_slot(y / kCellHeight + 1, x / kCellWidth + 1)].reset();
 }
@@ -71,6 +80,8 @@ void GraphicsCanvas::set_pixel(int x, int y, std::uint8_t colour) {
 // One pixel per step along the longer axis, walked from the end with the
 // smaller x; the floor of the quotient picks the pixel on the shorter axis.
 void GraphicsCanvas::draw_line(int x1, int y1, int x2, int y2) {
+  sketch_.add_line(x1, y1, x2, y2, foreground_);
+  ++revision_;
   const bool first_is_left = x1 <= x2;
   const int xa = first_is_left ? x1 : x2;
   const int ya = first_is_left ? y1 : y2;
@@ -124,6 +135,8 @@ void GraphicsCanvas::move_pen(std::string_view move) {
 // until the diagonal.
 void GraphicsCanvas::draw_circle(int x, int y, float radius) {
   const int r = static_cast<int>(std::lround(radius));
+  sketch_.add_ring(x, y, r, foreground_);
+  ++revision_;
   int px = 0;
   int py = r;
   int d = 1 - r;
@@ -151,6 +164,7 @@ void GraphicsCanvas::draw_circle(int x, int y, float radius) {
 // is still told from one the fill reached, then the marks take the fill colour.
 // The only memory is a stack of runs still to look along.
 void GraphicsCanvas::flood_fill(int x, int y, int fill, int border) {
+  ++revision_;
   pen_ = {x, y};
   if (!keeps_pixels()) throw std::logic_error("a flood fill needs the canvas's pixels");
   const auto border_colour = static_cast<std::uint8_t>(border & 15);
@@ -203,6 +217,7 @@ void GraphicsCanvas::print_glyph(int row, int column, std::uint8_t glyph, int fo
   if (!inside_grid(row, column)) throw std::out_of_range("text cell outside the grid");
   const auto colour = static_cast<std::uint8_t>(foreground & 15);
   printed_[cell_slot(row, column)] = PrintedCell{glyph, colour};
+  ++revision_;
   if (!keeps_pixels()) return;
   const GlyphBitmap& bitmap = glyph_bitmap(glyph);
   const int left = (column - 1) * kCellWidth;
@@ -233,6 +248,8 @@ void GraphicsCanvas::scroll_text_window() {
   for (int column = 1; column <= kGridColumns; ++column) {
     printed_[cell_slot(kGridRows - 1, column)].reset();
   }
+  sketch_.scroll_band(0, window_end, kCellHeight);
+  ++revision_;
 }
 
 std::optional<PrintedCell> GraphicsCanvas::printed_cell(int row, int column) const {

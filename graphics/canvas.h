@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "graphics/sketch.h"
+
 namespace zeld {
 
 inline constexpr int kCanvasWidth = 640;
@@ -38,7 +40,8 @@ class GraphicsCanvas {
  public:
   explicit GraphicsCanvas(CanvasPixels kept = CanvasPixels::Kept);
 
-  // Every pixel black, foreground 15, pen at (0, 0), no printed cells.
+  // Every pixel black, foreground 15, pen at (0, 0), no printed cells, an
+  // empty sketch.
   void enter_graphics_mode();
   // Without its pixels a canvas draws nothing, but a drawing still makes the
   // cells it passes forget their printed characters; pixel() and pixels()
@@ -47,6 +50,8 @@ class GraphicsCanvas {
 
   void set_foreground(int colour) { foreground_ = static_cast<std::uint8_t>(colour & 15); }
   int foreground() const { return foreground_; }
+  // The part the lines and rings drawn from now on belong to.
+  void set_part(Part part) { sketch_.set_part(part); }
   Point pen() const { return pen_; }
 
   void draw_line(int x1, int y1, int x2, int y2);
@@ -68,6 +73,13 @@ class GraphicsCanvas {
   const std::array<std::uint8_t, kCanvasWidth * kCanvasHeight>& pixels() const { return pixels_; }
   // The character printed last into the cell, unless a drawing touched it since.
   std::optional<PrintedCell> printed_cell(int row, int column) const;
+  const Sketch& sketch() const { return sketch_; }
+
+  // Tells this canvas from any other, and this state of it from every
+  // earlier one: the pair changes whenever a pixel, a printed cell or the
+  // sketch may have.
+  std::uint64_t identity() const { return identity_.value; }
+  std::uint64_t revision() const { return revision_; }
 
  private:
   static int index(int x, int y) { return y * kCanvasWidth + x; }
@@ -89,6 +101,20 @@ class GraphicsCanvas {
   std::array<std::optional<PrintedCell>, kGridRows * kGridColumns> printed_{};
   std::uint8_t foreground_ = 15;
   Point pen_{};
+  Sketch sketch_;
+  // A copy is another canvas: it takes an identity of its own.
+  struct Identity {
+    Identity() : value(next()) {}
+    Identity(const Identity&) : value(next()) {}
+    Identity& operator=(const Identity&) {
+      value = next();
+      return *this;
+    }
+    static std::uint64_t next();
+    std::uint64_t value;
+  };
+  Identity identity_;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace zeld

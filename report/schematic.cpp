@@ -28,6 +28,9 @@ void play(const Step& step, Console& console) {
     case Operation::SetForeground:
       console.set_foreground(step.x1);
       break;
+    case Operation::SetPart:
+      canvas.set_part(static_cast<Part>(step.x1));
+      break;
     case Operation::Box:
       canvas.draw_box(step.x1, step.y1, step.x2, step.y2);
       break;

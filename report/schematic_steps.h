@@ -7,12 +7,14 @@
 
 #include "console/console.h"
 #include "design/design_sheet.h"
+#include "graphics/sketch.h"
 
 namespace zeld::schematic {
 
 enum class Operation {
   EnterGraphics,  // switch to the cleared graphics screen
   SetForeground,  // colour of everything drawn and printed after it
+  SetPart,        // the circuit part (x1, a Part) that what is drawn after it belongs to
   Box,            // outline with corners (x1, y1), (x2, y2)
   Fill,           // flood fill from (x1, y1) with colour x2 up to border colour y2
   Line,           // line (x1, y1) to (x2, y2)
@@ -48,6 +50,9 @@ constexpr Step enter_graphics() {
 }
 constexpr Step set_foreground(int colour) {
   return make_step(Operation::SetForeground, colour);
+}
+constexpr Step part(Part drawn) {
+  return make_step(Operation::SetPart, static_cast<int>(drawn));
 }
 constexpr Step box(int x1, int y1, int x2, int y2) {
   return make_step(Operation::Box, x1, y1, x2, y2);

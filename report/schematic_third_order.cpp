@@ -9,49 +9,86 @@ namespace {
 constexpr Step kSteps[] = {
     enter_graphics(),
     set_foreground(15),
-    box(1, 18, 638, 463),                              // screen frame
-    fill(2, 19, 1, 15),                                // blue inside of the frame
-    box(8, 250, 195, 435),                             // report box
-    fill(9, 251, 0, 15),                               // black inside of the report box
-    plot_moves(75, 250, "D185"),                       // report column divider
-    plot_moves(21, 115, "R19 E3 F6 E6 F6 E6 F6 E3"),   // input wire and R1
-    plot_moves(76, 115, "R20 D35"),                    // to the first junction, C1 lead
-    plot_moves(91, 151, "R10"),                        // C1 upper plate
-    plot_moves(91, 155, "R10"),                        // C1 lower plate
-    plot_moves(96, 155, "D35"),                        // C1 lower lead to ground
-    plot_moves(91, 191, "R10"),                        // ground, long bar
-    plot_moves(93, 195, "R6"),                         // ground, middle bar
-    plot_moves(95, 199, "R2"),                         // ground, short bar
-    plot_moves(84, 115, "R60"),                        // wire to the first + input
-    plot_moves(144, 105, "D41"),                       // first triangle, left side
-    plot_moves(144, 105, "F21 G21"),                   // first triangle, edges
-    plot_moves(156, 117, "U17"),                       // first positive supply lead
-    plot_moves(156, 136, "D18"),                       // first negative supply lead
-    plot_moves(165, 126, "R55 E3 F6 E6 F6 E6 F6 E3"),  // first output wire and R3
-    plot_moves(144, 136, "L20 D60 R20 E3 F6 E6 F6 E6 F6 E3 R20 U70"),  // feedback with R2
-    plot_moves(256, 126, "R31 E3 F6 E6 F6 E6 F6 E3"),  // through the R3-R4 junction, R4
-    plot_moves(324, 126, "R69"),                       // wire to the second + input
-    plot_moves(394, 116, "D41"),                       // second triangle, left side
-    plot_moves(394, 116, "F21 G21"),                   // second triangle, edges
-    plot_moves(415, 137, "R90"),                       // second output wire
-    plot_moves(406, 128, "U12"),                       // second positive supply lead
-    plot_moves(406, 147, "D10"),                       // second negative supply lead
-    plot_moves(270, 126, "U50 R90"),                   // C2 path to its left plate
-    plot_moves(360, 71, "D10"),                        // C2 left plate
-    plot_moves(364, 71, "D10"),                        // C2 right plate
-    plot_moves(364, 76, "R92 D60"),                    // C2 path to the output junction
-    plot_moves(350, 126, "D35"),                       // C3 upper lead
-    plot_moves(345, 161, "R10"),                       // C3 upper plate
-    plot_moves(345, 165, "R10"),                       // C3 lower plate
-    plot_moves(350, 165, "D36"),                       // C3 lower lead to ground
-    plot_moves(345, 202, "R10"),                       // ground, long bar
-    plot_moves(347, 207, "R6"),                        // ground, middle bar
-    plot_moves(349, 212, "R2"),                        // ground, short bar
-    plot_moves(394, 147, "L20 D50 R20 E3 F6 E6 F6 E6 F6 E3 R26 U59"),  // feedback with R5
-    plot_moves(396, 146, "R3"),                 // minus sign in the second triangle
-    plot_moves(396, 127, "R3"),                 // plus sign, across stroke
-    plot_moves(398, 126, "D3"),                 // plus sign, upright stroke
-    circle(426, 303, 2.0F),                     // pin-1 mark of the package
+    part(Part::Outline),
+    box(1, 18, 638, 463),         // screen frame
+    fill(2, 19, 1, 15),           // blue inside of the frame
+    box(8, 250, 195, 435),        // report box
+    fill(9, 251, 0, 15),          // black inside of the report box
+    plot_moves(75, 250, "D185"),  // report column divider
+    part(Part::Wire),
+    plot_moves(21, 115, "R19"),  // input wire
+    part(Part::Resistor),
+    moves("E3 F6 E6 F6 E6 F6 E3"),  // R1
+    part(Part::Wire),
+    plot_moves(76, 115, "R20 D35"),  // to the first junction, C1 lead
+    part(Part::CapacitorPlate),
+    plot_moves(91, 151, "R10"),  // C1 upper plate
+    plot_moves(91, 155, "R10"),  // C1 lower plate
+    part(Part::Wire),
+    plot_moves(96, 155, "D35"),  // C1 lower lead to ground
+    part(Part::Ground),
+    plot_moves(91, 191, "R10"),  // ground, long bar
+    plot_moves(93, 195, "R6"),   // ground, middle bar
+    plot_moves(95, 199, "R2"),   // ground, short bar
+    part(Part::Wire),
+    plot_moves(84, 115, "R60"),  // wire to the first + input
+    part(Part::OpAmp),
+    plot_moves(144, 105, "D41"),      // first triangle, left side
+    plot_moves(144, 105, "F21 G21"),  // first triangle, edges
+    part(Part::Wire),
+    plot_moves(156, 117, "U17"),  // first positive supply lead
+    plot_moves(156, 136, "D18"),  // first negative supply lead
+    plot_moves(165, 126, "R55"),  // first output wire
+    part(Part::Resistor),
+    moves("E3 F6 E6 F6 E6 F6 E3"),  // R3
+    part(Part::Wire),
+    plot_moves(144, 136, "L20 D60 R20"),  // feedback of the first stage
+    part(Part::Resistor),
+    moves("E3 F6 E6 F6 E6 F6 E3"),  // R2
+    part(Part::Wire),
+    moves("R20 U70"),             // feedback up to the first output
+    plot_moves(256, 126, "R31"),  // through the R3-R4 junction
+    part(Part::Resistor),
+    moves("E3 F6 E6 F6 E6 F6 E3"),  // R4
+    part(Part::Wire),
+    plot_moves(324, 126, "R69"),  // wire to the second + input
+    part(Part::OpAmp),
+    plot_moves(394, 116, "D41"),      // second triangle, left side
+    plot_moves(394, 116, "F21 G21"),  // second triangle, edges
+    part(Part::Wire),
+    plot_moves(415, 137, "R90"),      // second output wire
+    plot_moves(406, 128, "U12"),      // second positive supply lead
+    plot_moves(406, 147, "D10"),      // second negative supply lead
+    plot_moves(270, 126, "U50 R90"),  // C2 path to its left plate
+    part(Part::CapacitorPlate),
+    plot_moves(360, 71, "D10"),  // C2 left plate
+    plot_moves(364, 71, "D10"),  // C2 right plate
+    part(Part::Wire),
+    plot_moves(364, 76, "R92 D60"),  // C2 path to the output junction
+    plot_moves(350, 126, "D35"),     // C3 upper lead
+    part(Part::CapacitorPlate),
+    plot_moves(345, 161, "R10"),  // C3 upper plate
+    plot_moves(345, 165, "R10"),  // C3 lower plate
+    part(Part::Wire),
+    plot_moves(350, 165, "D36"),  // C3 lower lead to ground
+    part(Part::Ground),
+    plot_moves(345, 202, "R10"),  // ground, long bar
+    plot_moves(347, 207, "R6"),   // ground, middle bar
+    plot_moves(349, 212, "R2"),   // ground, short bar
+    part(Part::Wire),
+    plot_moves(394, 147, "L20 D50 R20"),  // feedback of the second stage
+    part(Part::Resistor),
+    moves("E3 F6 E6 F6 E6 F6 E3"),  // R5
+    part(Part::Wire),
+    moves("R26 U59"),  // feedback up to the second output
+    part(Part::MinusSign),
+    plot_moves(396, 146, "R3"),  // minus sign in the second triangle
+    part(Part::PlusSign),
+    plot_moves(396, 127, "R3"),  // plus sign, across stroke
+    plot_moves(398, 126, "D3"),  // plus sign, upright stroke
+    part(Part::PinMark),
+    circle(426, 303, 2.0F),  // pin-1 mark of the package
+    part(Part::PinDiagram),
     plot_moves(438, 295, "D10 R25 U10"),        // notch in the package's top edge
     plot_moves(418, 295, "R65 D123 L65 U123"),  // package body
     plot_moves(418, 295,
@@ -75,13 +112,18 @@ constexpr Step kSteps[] = {
     text(24, 62, "6"),
     text(26, 64, "NC"),
     text(26, 62, "5"),
-    circle(19, 115, 2.0F),   // in terminal
+    part(Part::Terminal),
+    circle(19, 115, 2.0F),  // in terminal
+    part(Part::Junction),
     circle(96, 115, 2.0F),   // first junction (R1, C1, first + input)
     circle(200, 126, 2.0F),  // first stage output junction
     circle(270, 126, 2.0F),  // R3-R4 junction (C2)
     circle(350, 126, 2.0F),  // R4 junction (C3, second + input)
+    part(Part::Terminal),
     circle(508, 137, 2.0F),  // out terminal
+    part(Part::Junction),
     circle(456, 137, 2.0F),  // second stage output junction
+    part(Part::Terminal),
     circle(156, 98, 2.0F),   // first op-amp +Vcc terminal
     circle(156, 157, 2.0F),  // first op-amp -Vee terminal
     circle(406, 114, 2.0F),  // second op-amp +Vcc terminal

@@ -1,15 +1,12 @@
 // The graphics screen as terminal characters, one per 8x16 cell of its text
-// grid. A cell whose last writer was a printed character shows that character.
-// Every other cell shows its pixels as one symbol: a line-drawing character
-// where the cell holds only straight horizontal and vertical strokes, braille
-// dots otherwise; strokes in the cell's stroke colour on its dominant colour.
-//
-// A line-drawing character is made of arms from the cell's centre to its four
-// edges. An arm is drawn toward each edge that a stroke crosses into the
-// neighbouring cell, so a wire crossing several cells joins up whatever its
-// height within them; a stroke that stays inside the cell is drawn across it.
-// Two parallel strokes in one cell (the plates of a capacitor) take the
-// double-line characters.
+// grid. A cell whose last writer was a printed character shows that
+// character in its colour on black. Every other cell shows the parts of the
+// circuit that the canvas's sketch says pass through it, each as a symbol
+// made for the cell grid: wires as line drawing, continuous through corners
+// and junctions; resistors as zigzags; capacitors as two plates with the
+// wire broken between them; grounds as a long bar over a short one; op-amps
+// as triangles; terminals as small rings. Only line drawing, block elements
+// and Latin-1 appear, and each symbol has a plain ASCII form.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +18,7 @@ namespace zeld {
 
 struct PictureCell {
   char32_t symbol = U' ';
-  char ascii = ' ';  // the nearest plain ASCII character, for terminals without Unicode
+  char ascii = ' ';  // the same picture in plain ASCII, for terminals without Unicode
   std::uint8_t foreground = 15;
   std::uint8_t background = 0;
   bool operator==(const PictureCell&) const = default;
@@ -30,17 +27,16 @@ struct PictureCell {
 // The 80x30 cells of the canvas, row by row from the top-left corner.
 std::vector<PictureCell> picture_cells(const GraphicsCanvas& canvas);
 
-// Arms of a line-drawing character.
-enum Arm : unsigned { kArmLeft = 1, kArmRight = 2, kArmUp = 4, kArmDown = 8 };
+// The cells of the canvas drawn last, drawn again only when the canvas
+// has changed since.
+class CellPictureCache {
+ public:
+  const std::vector<PictureCell>& cells_of(const GraphicsCanvas& canvas);
 
-// The line-drawing character with these arms, single or double along each axis.
-char32_t line_symbol(unsigned arms, bool double_horizontal, bool double_vertical);
-
-// The braille character with these dots: bit (row * 2 + column) for the dot
-// in row 0..3 and column 0..1.
-char32_t braille_symbol(unsigned dots);
-
-// The nearest ASCII character for a braille dot pattern (same bits as above).
-char braille_ascii(unsigned dots);
+ private:
+  std::uint64_t identity_ = 0;
+  std::uint64_t revision_ = 0;
+  std::vector<PictureCell> cells_;
+};
 
 }  // namespace zeld

@@ -29,7 +29,9 @@ void fill_text_screen(Frame& frame, const Console& console, bool unicode) {
 void fill_graphics_cells(Frame& frame, const Console& console, bool unicode) {
   frame.columns = kGridColumns;
   frame.rows = kGridRows;
-  const std::vector<PictureCell> picture = picture_cells(console.canvas());
+  // The frame is built on every present; the picture is drawn only when it changed.
+  thread_local CellPictureCache cache;
+  const std::vector<PictureCell>& picture = cache.cells_of(console.canvas());
   frame.cells.reserve(picture.size());
   for (const PictureCell& cell : picture) {
     frame.cells.push_back(ScreenCell{unicode ? cell.symbol : static_cast<char32_t>(cell.ascii),

@@ -88,8 +88,8 @@ struct Frame {
   }
 };
 
-// How the graphics screen is shown: as characters or as a pixel image in a
-// terminal that can show one.
+// How the graphics screen is shown: as characters (a symbol per cell)
+// or as a pixel image in a terminal that can show one.
 enum class PictureMode { Cells, Pixels };
 
 struct FrameSettings {

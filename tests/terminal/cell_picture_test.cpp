@@ -2,250 +2,286 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/codepage.h"
 #include "console/console.h"
 #include "report/schematic.h"
+#include "report/schematic_steps.h"
+#include "report/value_report.h"
 #include "scripted_frontend.h"
+#include "terminal/cell_grid.h"
 
 namespace zeld {
 namespace {
 
-// A blue screen to draw white strokes on, as the schematics do.
-class CellPictureTest : public ::testing::Test {
- protected:
-  CellPictureTest() {
-    canvas.flood_fill(0, 0, 1, 15);
-    canvas.set_foreground(15);
-  }
+const PictureCell& cell_at(const std::vector<PictureCell>& cells, int row, int column) {
+  return cells[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)];
+}
 
-  const PictureCell& cell(int row, int column) {
-    cells = picture_cells(canvas);
-    return cells[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)];
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  // The symbols of columns first..last of a row.
-  std::u32string symbols(int row, int first, int last) {
-    cells = picture_cells(canvas);
-    std::u32string text;
-    for (int column = first; column <= last; ++column) {
-      text += cells[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1)].symbol;
+  return out;
+}
+
+// The picture as text, one line per row with its trailing blanks dropped.
+std::string rendering(const std::vector<PictureCell>& cells, bool unicode) {
+  std::string text;
+  for (int row = 1; row <= kGridRows; ++row) {
+    std::string line;
+    for (int column = 1; column <= kGridColumns; ++column) {
+      const PictureCell& cell = cell_at(cells, row, column);
+      line += unicode ? utf8(cell.symbol) : std::string(1, cell.ascii);
     }
-    return text;
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
   }
-  static bool is_braille(char32_t symbol) { return symbol >= 0x2800 && symbol <= 0x28FF; }
-  static std::vector<std::string> split_moves(const std::string& moves) {
-    std::vector<std::string> result;
-    std::istringstream stream(moves);
-    for (std::string move; stream >> move;) result.push_back(move);
-    return result;
-  }
-
-  GraphicsCanvas canvas;
-  std::vector<PictureCell> cells;
-};
-
-TEST_F(CellPictureTest, AHorizontalWireIsAContinuousRunWhateverItsHeightInTheCells) {
-  canvas.draw_line(12, 83, 60, 83);  // row 6, three pixels below the cell's top
-  EXPECT_EQ(symbols(6, 1, 9), U" ╶─────╴ ");
-  EXPECT_EQ(cell(6, 4), (PictureCell{U'─', '-', 15, 1}));
-  EXPECT_EQ(symbols(5, 1, 9), U"         ");
+  return text;
 }
 
-TEST_F(CellPictureTest, AWireThatReachesACellEdgeJoinsTheNextCell) {
-  // Ends on the last pixel of column 4 and on the first of column 9.
-  canvas.draw_line(31, 100, 64, 100);
-  EXPECT_EQ(symbols(7, 4, 10), U"╶────╴ ");
+// The arms of a line-drawing character; a plate or bar symbol counts as the
+// line it draws.
+unsigned arms_of(char32_t symbol) {
+  static const std::map<char32_t, unsigned> arms = {
+      {U'─', kArmLeft | kArmRight},
+      {U'│', kArmUp | kArmDown},
+      {U'┌', kArmRight | kArmDown},
+      {U'┐', kArmLeft | kArmDown},
+      {U'└', kArmRight | kArmUp},
+      {U'┘', kArmLeft | kArmUp},
+      {U'├', kArmUp | kArmDown | kArmRight},
+      {U'┤', kArmUp | kArmDown | kArmLeft},
+      {U'┬', kArmLeft | kArmRight | kArmDown},
+      {U'┴', kArmLeft | kArmRight | kArmUp},
+      {U'┼', kArmLeft | kArmRight | kArmUp | kArmDown},
+      {U'╴', kArmLeft},
+      {U'╶', kArmRight},
+      {U'╵', kArmUp},
+      {U'╷', kArmDown}};
+  const auto found = arms.find(symbol);
+  return found == arms.end() ? 0 : found->second;
 }
 
-TEST_F(CellPictureTest, BoxCornersAndSidesTakeTheirLineCharacters) {
-  canvas.draw_box(12, 83, 60, 150);
-  EXPECT_EQ(symbols(6, 2, 8), U"┌─────┐");
-  EXPECT_EQ(symbols(7, 2, 8), U"│     │");
-  EXPECT_EQ(symbols(10, 2, 8), U"└─────┘");
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
-TEST_F(CellPictureTest, JunctionsAndCrossingsJoinTheirArms) {
-  canvas.draw_line(0, 100, 63, 100);   // row 7
-  canvas.draw_line(20, 100, 20, 140);  // down from the wire: column 3
-  canvas.draw_line(44, 90, 44, 140);   // across the wire: column 6
-  EXPECT_EQ(symbols(7, 2, 7), U"─┬──┼─");
-  EXPECT_EQ(symbols(8, 2, 7), U" │  │ ");
-  EXPECT_EQ(symbols(6, 6, 6), U"╷");  // from row 6 on
+std::u32string symbols(const std::vector<PictureCell>& cells, int row, int first, int last) {
+  std::u32string text;
+  for (int column = first; column <= last; ++column) text += cell_at(cells, row, column).symbol;
+  return text;
 }
 
-TEST_F(CellPictureTest, TwoParallelPlatesTakeDoubleLines) {
-  // A capacitor: wire, left plate, right plate, wire, in column 5.
-  canvas.draw_line(0, 104, 34, 104);
-  canvas.draw_line(34, 97, 34, 110);
-  canvas.draw_line(38, 97, 38, 110);
-  canvas.draw_line(38, 104, 70, 104);
-  EXPECT_EQ(symbols(7, 2, 6), U"───╫─");
-}
-
-TEST_F(CellPictureTest, ASlopedLineOrARingIsShownInBraille) {
-  canvas.draw_line(100, 100, 140, 130);
-  for (int column = 14; column <= 17; ++column) {
-    EXPECT_TRUE(is_braille(cell(7, column).symbol) || is_braille(cell(8, column).symbol)) << column;
-  }
-  canvas.draw_circle(300, 300, 3.0f);
-  EXPECT_TRUE(is_braille(cell(19, 38).symbol));
-  EXPECT_EQ(cell(19, 38).foreground, 15);
-  EXPECT_EQ(cell(19, 38).background, 1);
-}
-
-TEST_F(CellPictureTest, AWireThroughARingStaysInLineWithItsNeighbours) {
-  canvas.draw_line(0, 115, 100, 115);  // three pixels below the top of row 8
-  canvas.draw_circle(52, 115, 2.0f);   // in column 7
-  EXPECT_EQ(symbols(8, 5, 6), U"──");
-  const char32_t ring = cell(8, 7).symbol;
-  ASSERT_TRUE(is_braille(ring));
-  // The wire's dots lie on a middle dot row (dots 2 and 5, bits 0x02 0x10),
-  // not on the top row where its pixels are.
-  const unsigned dots = static_cast<unsigned>(ring - 0x2800);
-  EXPECT_EQ(dots & 0x12u, 0x12u) << std::hex << dots;
-}
-
-TEST_F(CellPictureTest, AZigzagShowsInTheRowOfItsWireWithoutStrayDotsAbove) {
-  // A resistor as the schematics draw it, its peaks two pixels into row 7.
-  canvas.plot(40, 115);
-  for (const char* move : {"E5", "F10", "E10", "F10", "E10", "F10", "E5"}) canvas.move_pen(move);
-  EXPECT_EQ(symbols(7, 5, 13), U"         ");
-  for (int column = 6; column <= 12; ++column) {
-    EXPECT_TRUE(is_braille(cell(8, column).symbol)) << column;
-  }
-}
-
-// Dots of a braille cell in dot row 0..3: bits of both columns.
-constexpr unsigned dot_row_bits(int row) {
-  constexpr unsigned kRows[] = {0x09, 0x12, 0x24, 0xC0};
-  return kRows[row];
-}
-
-TEST_F(CellPictureTest, AZigzagSitsAroundItsWireWithItsPeaksAboveAndTroughsBelow) {
-  // The two resistor sizes of the schematics on a wire three pixels below
-  // the top of row 8; the larger one's peaks reach two pixels into row 7.
-  struct Zigzag {
-    const char* moves;
-    int peak_row;    // dot row of the peaks, taken in from row 7 for the larger one
-    int trough_row;  // dot row of the troughs
+// Where a wire meets what it runs into, the cells join up as the pixels do.
+TEST(CellPicture, WiresJoinWhatTheyStopJustShortOf) {
+  struct Case {
+    const char* what;
+    void (*draw)(GraphicsCanvas&);
+    int row;
+    int first;
+    int last;
+    std::u32string expected;
   };
-  for (const Zigzag& zigzag : {Zigzag{"R20 E3 F6 E6 F6 E6 F6 E3 R20", 1, 2},
-                               Zigzag{"R20 E5 F10 E10 F10 E10 F10 E5 R20", 0, 3}}) {
-    canvas.flood_fill(0, 0, 1, 1);
-    canvas.plot(20, 115);
-    for (const std::string& move : split_moves(zigzag.moves)) canvas.move_pen(move);
-    unsigned all = 0;
-    for (int column = 6; column <= 10; ++column) {
-      const char32_t symbol = cell(8, column).symbol;
-      ASSERT_TRUE(is_braille(symbol)) << zigzag.moves << " column " << column;
-      const unsigned dots = static_cast<unsigned>(symbol - 0x2800);
-      // Every cell shows a part above the wire and a part below it.
-      EXPECT_NE(dots & (dot_row_bits(0) | dot_row_bits(1)), 0u) << zigzag.moves << column;
-      EXPECT_NE(dots & (dot_row_bits(2) | dot_row_bits(3)), 0u) << zigzag.moves << column;
-      all |= dots;
-    }
-    unsigned within = 0;
-    for (int row = zigzag.peak_row; row <= zigzag.trough_row; ++row) within |= dot_row_bits(row);
-    EXPECT_EQ(all & ~within, 0u) << zigzag.moves << std::hex << " dots " << all;
-    EXPECT_NE(all & dot_row_bits(zigzag.peak_row), 0u) << zigzag.moves;
-    EXPECT_NE(all & dot_row_bits(zigzag.trough_row), 0u) << zigzag.moves;
-    EXPECT_EQ(symbols(7, 5, 11), U"       ") << zigzag.moves;
-    EXPECT_EQ(symbols(8, 4, 5), U"──") << zigzag.moves;
+  const Case cases[] = {
+      {"three pixels short of an upright wire, in the next cell",
+       [](GraphicsCanvas& c) {
+         c.draw_line(96, 40, 96, 120);
+         c.draw_line(20, 80, 93, 80);
+       },
+       6, 11, 13, U"──┤"},
+      {"at the rim of a terminal's ring",
+       [](GraphicsCanvas& c) {
+         c.set_part(Part::Terminal);
+         c.draw_circle(20, 80, 3.0F);
+         c.set_part(Part::Wire);
+         c.draw_line(24, 80, 60, 80);
+       },
+       6, 3, 5, U"o──"},
+      {"a lead that ends in the cell above a capacitor's plate",
+       [](GraphicsCanvas& c) {
+         c.draw_line(100, 20, 100, 62);
+         c.set_part(Part::CapacitorPlate);
+         c.draw_line(90, 70, 110, 70);
+         c.draw_line(90, 74, 110, 74);
+       },
+       4, 12, 14, U" │ "},
+      {"a wire after the text window scrolled: one row higher",
+       [](GraphicsCanvas& c) {
+         c.draw_line(16, 200, 40, 200);
+         c.scroll_text_window();
+       },
+       12, 3, 6, U"╶──╴"},
+  };
+  for (const Case& c : cases) {
+    GraphicsCanvas canvas;
+    canvas.set_part(Part::Wire);
+    c.draw(canvas);
+    EXPECT_EQ(symbols(picture_cells(canvas), c.row, c.first, c.last), c.expected) << c.what;
   }
 }
 
-TEST_F(CellPictureTest, AWireThatOnlyTheRimOfARingTouchesStaysALine) {
-  // A junction ring on a wire at the bottom of row 8, a wire down from it:
-  // the ring's lowest pixels poke into row 9.
-  canvas.draw_line(0, 126, 300, 126);
-  canvas.draw_circle(200, 126, 2.0f);
-  canvas.draw_line(200, 126, 200, 200);
-  EXPECT_EQ(symbols(9, 25, 27), U" │ ");
-  EXPECT_TRUE(is_braille(cell(8, 26).symbol));
+// The cells are drawn anew for a canvas that changed, and only then.
+TEST(CellPicture, TheCacheDrawsAgainOnlyForAChangedCanvas) {
+  GraphicsCanvas canvas;
+  canvas.set_part(Part::Wire);
+  canvas.draw_line(8, 40, 60, 40);
+  CellPictureCache cache;
+  const PictureCell* drawn = cache.cells_of(canvas).data();
+  EXPECT_EQ(cache.cells_of(canvas).data(), drawn);
+  EXPECT_EQ(cache.cells_of(canvas), picture_cells(canvas));
+
+  canvas.print_glyph(3, 2, 'A', 14);
+  EXPECT_EQ(cell_at(cache.cells_of(canvas), 3, 2), (PictureCell{U'A', 'A', 14, 0}));
+  GraphicsCanvas copy = canvas;
+  copy.draw_line(8, 100, 60, 100);
+  EXPECT_EQ(cache.cells_of(copy), picture_cells(copy));
+  EXPECT_EQ(cache.cells_of(canvas), picture_cells(canvas));
 }
 
-TEST_F(CellPictureTest, APrintedCellShowsItsCharacterOnBlack) {
-  canvas.draw_line(0, 120, 200, 120);
-  canvas.print_glyph(8, 10, 'R', 14);
-  EXPECT_EQ(cell(8, 10), (PictureCell{U'R', 'R', 14, 0}));
-  // The wire runs up to the label from both sides.
-  EXPECT_EQ(symbols(8, 9, 11), U"─R─");
-  canvas.print_glyph(9, 10, 234, 15);
-  EXPECT_EQ(cell(9, 10).symbol, U'Ω');
-  EXPECT_EQ(cell(9, 10).ascii, 'O');
-}
-
-TEST_F(CellPictureTest, ThreeParallelBarsShowAsDotsAcrossTheSymbol) {
-  // A ground symbol: three bars five pixels apart in one row of cells.
-  canvas.draw_line(220, 240, 240, 240);
-  canvas.draw_line(223, 245, 237, 245);
-  canvas.draw_line(226, 250, 234, 250);
-  for (int column = 28; column <= 30; ++column) {
-    EXPECT_TRUE(is_braille(cell(16, column).symbol)) << column;
-  }
-}
-
-TEST(CellSymbols, LineCharactersBrailleAndTheirAscii) {
-  EXPECT_EQ(line_symbol(kArmLeft | kArmRight, false, false), U'─');
-  EXPECT_EQ(line_symbol(kArmRight | kArmDown, false, false), U'┌');
-  EXPECT_EQ(line_symbol(kArmLeft | kArmRight | kArmUp | kArmDown, true, false), U'╪');
-  EXPECT_EQ(line_symbol(kArmLeft | kArmRight | kArmUp, false, true), U'╨');
-  EXPECT_EQ(braille_symbol(0), U'⠀');
-  EXPECT_EQ(braille_symbol(0xFF), U'⣿');
-  EXPECT_EQ(braille_symbol(1u << 6), U'⡀');   // row 3, left: dot 7
-  EXPECT_EQ(braille_ascii(0b01000110), '/');  // bottom left up to the right
-  EXPECT_EQ(braille_ascii(0b10001001), '\\');
-  EXPECT_EQ(braille_ascii(0b00110000), '-');
-}
-
-// The schematics as the terminal shows them.
+// The result screen of each order as the terminal shows it in cells, at its
+// closing prompt: the schematic with its labels and the value report.
 class SchematicCellsTest : public ::testing::TestWithParam<FilterOrder> {
  protected:
-  std::vector<PictureCell> draw() {
+  SchematicCellsTest() {
     PassState state;
+    state.sheet.cutoff_hz = 1000;
+    state.sheet.chosen_r.fill(1800);
+    state.sheet.chosen_c.fill(1e-7F);
     draw_schematic(GetParam(), console, state);
-    return picture_cells(console.canvas());
+    frontend.type("\n");
+    frontend.on_wait = [this](const Console& shown) {
+      if (!at_prompt) at_prompt.emplace(shown);
+    };
+    show_value_report(GetParam(), console, state);
+    cells = picture_cells(canvas());
   }
-  static std::string text(const std::vector<PictureCell>& cells, int row, int column, int length) {
-    std::string result;
-    for (int i = 0; i < length; ++i) {
-      result += cells[static_cast<std::size_t>((row - 1) * kGridColumns + column - 1 + i)].ascii;
-    }
-    return result;
+  const GraphicsCanvas& canvas() const { return at_prompt->canvas(); }
+  std::string approved_path(bool unicode) const {
+    const int order = static_cast<int>(GetParam());
+    return std::string(ZELD_APPROVED_DIR) + "/order" + std::to_string(order) +
+           (unicode ? ".txt" : ".ascii.txt");
   }
+  const PictureCell& at(int row, int column) const { return cell_at(cells, row, column); }
 
   testing::ScriptedFrontend frontend;
   Console console{frontend};
+  std::optional<Console> at_prompt;
+  std::vector<PictureCell> cells;
 };
 
-TEST_P(SchematicCellsTest, EveryLabelStandsInItsCell) {
-  const std::vector<PictureCell> cells = draw();
-  struct Label {
-    int row;
-    int column;
-    std::string text;
-  };
-  const std::vector<Label> labels =
-      GetParam() == FilterOrder::Third
-          ? std::vector<Label>{{9, 65, "out"},  {9, 2, "in"},   {18, 55, "IC1,2"},
-                               {22, 48, "-IN"}, {14, 52, "R5"}, {11, 52, "-Vee"}}
-          : std::vector<Label>{{5, 44, "+Vcc"}, {14, 44, "-Vee"}, {10, 43, "IC1"}, {17, 45, "R"}};
-  for (const Label& label : labels) {
-    EXPECT_EQ(text(cells, label.row, label.column, static_cast<int>(label.text.size())), label.text)
-        << "row " << label.row << " column " << label.column;
+// The approved renderings were looked at in a terminal, cell by cell. After a
+// deliberate change of the pictures, ZELD_APPROVE=1 writes the new ones, to be
+// looked at again before they are committed.
+TEST_P(SchematicCellsTest, ReadsAsItsApprovedRendering) {
+  for (const bool unicode : {true, false}) {
+    const std::string actual = rendering(cells, unicode);
+    if (std::getenv("ZELD_APPROVE") != nullptr) std::ofstream(approved_path(unicode)) << actual;
+    EXPECT_EQ(actual, read_file(approved_path(unicode))) << "actual:\n" << actual;
   }
 }
 
-TEST_P(SchematicCellsTest, TheOutputWireRunsUnbrokenToTheOutputTerminal) {
-  const std::vector<PictureCell> cells = draw();
-  // The row of the output wire and the columns between the output junction
-  // and the terminal ring.
-  const int row = GetParam() == FilterOrder::Third ? 9 : 10;
-  const int first = GetParam() == FilterOrder::Third ? 59 : 55;
-  const int last = GetParam() == FilterOrder::Third ? 63 : 64;
-  EXPECT_EQ(text(cells, row, first, last - first + 1), std::string(last - first + 1, '-'));
+// Line drawing, block elements and Latin-1 are in every common monospace
+// font; braille and the other symbol blocks are not. (Printed text shows the
+// PC's own characters, the ohm sign among them.)
+TEST_P(SchematicCellsTest, DrawsOnlyCharactersCommonFontsCarry) {
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      if (canvas().printed_cell(row, column)) continue;
+      const char32_t symbol = at(row, column).symbol;
+      const char ascii = at(row, column).ascii;
+      const bool braille = symbol >= 0x2800 && symbol <= 0x28FF;
+      const bool common = (symbol >= 0x20 && symbol <= 0x7E) ||
+                          (symbol >= 0xA0 && symbol <= 0xFF) ||
+                          (symbol >= 0x2500 && symbol <= 0x259F);
+      EXPECT_FALSE(braille) << "row " << row << " column " << column;
+      EXPECT_TRUE(common) << "U+" << std::hex << static_cast<unsigned>(symbol) << std::dec
+                          << " at row " << row << " column " << column;
+      EXPECT_TRUE(ascii >= 0x20 && ascii <= 0x7E) << "row " << row << " column " << column;
+    }
+  }
+}
+
+// Each pair of plates: walking along the lead across the plates, the wire
+// is broken exactly once, and a plate stands on each side of the break.
+TEST_P(SchematicCellsTest, EveryCapacitorHasItsGap) {
+  std::vector<SketchStroke> plates;
+  for (const SketchStroke& s : canvas().sketch().strokes()) {
+    if (s.part == Part::CapacitorPlate) plates.push_back(s);
+  }
+  ASSERT_FALSE(plates.empty());
+  ASSERT_EQ(plates.size() % 2, 0U);
+  for (std::size_t i = 0; i < plates.size(); i += 2) {
+    const SketchStroke& a = plates[i];
+    const SketchStroke& b = plates[i + 1];
+    const bool lead_upright = a.y1 == a.y2;  // plates across the lead
+    const auto cell = [&](int k) -> const PictureCell& {
+      return lead_upright ? at(k, (a.x1 + a.x2) / 2 / kCellWidth + 1)
+                          : at((a.y1 + a.y2) / 2 / kCellHeight + 1, k);
+    };
+    const int first =
+        (lead_upright ? std::min(a.y1, b.y1) / kCellHeight : std::min(a.x1, b.x1) / kCellWidth);
+    const int last =
+        (lead_upright ? std::max(a.y1, b.y1) / kCellHeight : std::max(a.x1, b.x1) / kCellWidth) + 2;
+    int breaks = 0;
+    for (int k = first; k < last; ++k) {
+      const unsigned here = arms_of(cell(k).symbol);
+      const unsigned next = arms_of(cell(k + 1).symbol);
+      const bool joined = lead_upright ? (here & kArmDown) && (next & kArmUp)
+                                       : (here & kArmRight) && (next & kArmLeft);
+      if (joined) continue;
+      ++breaks;
+      const unsigned plate = lead_upright ? kArmLeft | kArmRight : kArmUp | kArmDown;
+      EXPECT_EQ(here & plate, plate) << "capacitor " << i / 2 << " before its gap";
+      EXPECT_EQ(next & plate, plate) << "capacitor " << i / 2 << " after its gap";
+    }
+    EXPECT_EQ(breaks, 1) << "capacitor " << i / 2;
+  }
+}
+
+// What the schematic prints (labels, pin numbers) and what the report prints
+// stand in their cells, in their colours, on black.
+TEST_P(SchematicCellsTest, EveryPrintedTextStandsInItsCellAndColour) {
+  int colour = 15;
+  for (const schematic::Step& step : schematic::steps_of(GetParam())) {
+    if (step.operation == schematic::Operation::SetForeground) colour = step.x1;
+    if (step.operation != schematic::Operation::Text) continue;
+    for (std::size_t i = 0; i < step.words.size(); ++i) {
+      const auto glyph = static_cast<std::uint8_t>(step.words[i]);
+      const PictureCell expected{cp437_to_unicode(glyph), cp437_to_ascii(glyph),
+                                 static_cast<std::uint8_t>(colour), 0};
+      EXPECT_EQ(at(step.y1, step.x1 + static_cast<int>(i)), expected)
+          << "\"" << step.words << "\" at row " << step.y1 << " column " << step.x1 + i;
+    }
+  }
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      const auto printed = canvas().printed_cell(row, column);
+      if (!printed) continue;
+      EXPECT_EQ(at(row, column),
+                (PictureCell{cp437_to_unicode(printed->glyph), cp437_to_ascii(printed->glyph),
+                             printed->foreground, 0}))
+          << "row " << row << " column " << column;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOrder, SchematicCellsTest,
