@@ -43,6 +43,13 @@ class ReportWaitFrontend : public Frontend {
   std::vector<ShownValue> shown_;
 };
 
+// Answers every wait with ENTER and shows nothing.
+class AnsweringFrontend : public Frontend {
+ public:
+  Key read_key(const Console&) override { return Key{KeyKind::Enter, 0}; }
+  void beep() override {}
+};
+
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -102,19 +109,34 @@ nlohmann::ordered_json design_json(FilterOrder order, const DesignSheet& sheet,
 
 }  // namespace
 
-int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+int read_design_request(const DesignRequest& request, FilterOrder& order, PassState& state,
+                        std::ostream& err) {
   if (request.order < 1 || request.order > 3) {
     err << "zeld: the order must be 1, 2 or 3\n";
     return 2;
   }
-  const auto order = static_cast<FilterOrder>(request.order);
-  PassState state;
+  order = static_cast<FilterOrder>(request.order);
   state.sheet.cutoff_hz = static_cast<float>(text_to_number(request.cutoff));
   if (const auto refusal = check_cutoff(state.sheet.cutoff_hz)) {
     err << "zeld: " << trimmed(*refusal) << '\n';
     return 2;
   }
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(request.tolerance));
+  return 0;
+}
+
+DesignSheet designed_sheet(FilterOrder order, PassState state,
+                           const std::filesystem::path& data_directory) {
+  AnsweringFrontend frontend;
+  Console console(frontend);
+  design_filter(order, console, state, data_directory);
+  return state.sheet;
+}
+
+int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+  FilterOrder order = FilterOrder::First;
+  PassState state;
+  if (const int refused = read_design_request(request, order, state, err)) return refused;
 
   ReportWaitFrontend frontend(order, request.png);
   Console console(frontend);

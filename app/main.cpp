@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/analysis_cli.h"
 #include "app/design_command.h"
 #include "app/main_loop.h"
 #include "files/data_directory.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   design->add_option("--png", png, "Also write the result screen as a PNG picture to FILE")
       ->type_name("FILE");
 
+  const auto analysis = zeld::add_analysis_commands(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -109,5 +112,6 @@ int main(int argc, char** argv) {
     if (!png.empty()) request.png = png;
     return zeld::run_design_command(request, std::cout, std::cerr);
   }
+  if (analysis->chosen()) return analysis->run(directory, std::cout, std::cerr);
   return run_interactive(window, directory);
 }
