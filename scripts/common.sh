@@ -10,7 +10,7 @@ ZELD_BUILD_PACKAGES=(
 )
 ZELD_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  tmux xvfb xdotool libx11-dev
+  tmux xvfb xdotool libx11-dev ngspice
 )
 
 # Installs those of the given packages that are missing, through sudo when
