@@ -155,14 +155,10 @@ std::string json_number(float value) {
   return std::string(text, written.ptr);
 }
 
-int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+int read_design_request(const DesignRequest& request, FilterOrder& order, PassState& state,
+                        std::ostream& err) {
   if (request.order < 1 || request.order > 3) {
     err << "zeld: the order must be 1, 2 or 3\n";
-    return 2;
-  }
-  const bool png_on_output = request.png == kStandardOutput;
-  if (png_on_output && request.json) {
-    err << "zeld: --png - and --json cannot both write to standard output\n";
     return 2;
   }
   // The values read as the parameter prompts read a typed line.
@@ -172,14 +168,33 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     err << "zeld: Redo from start\n";
     return 2;
   }
-  const auto order = static_cast<FilterOrder>(request.order);
-  PassState state;
+  order = static_cast<FilterOrder>(request.order);
   state.sheet.cutoff_hz = static_cast<float>(text_to_number(*cutoff));
   if (const auto refusal = check_cutoff(state.sheet.cutoff_hz)) {
     err << "zeld: " << trimmed(*refusal) << '\n';
     return 2;
   }
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(*tolerance));
+  return 0;
+}
+
+DesignSheet designed_sheet(FilterOrder order, PassState state,
+                           const std::filesystem::path& data_directory) {
+  ClosingPromptFrontend frontend;
+  Console console(frontend, CanvasPixels::GridOnly);
+  design_filter(order, console, state, data_directory);
+  return state.sheet;
+}
+
+int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+  const bool png_on_output = request.png == kStandardOutput;
+  if (png_on_output && request.json) {
+    err << "zeld: --png - and --json cannot both write to standard output\n";
+    return 2;
+  }
+  FilterOrder order = FilterOrder::First;
+  PassState state;
+  if (const int refused = read_design_request(request, order, state, err)) return refused;
 
   ClosingPromptFrontend frontend;
   // Only the picture needs pixels; the rows are read from the text grid.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "design/design_sheet.h"
+
 namespace zeld {
 
 struct DesignRequest {
@@ -16,6 +18,18 @@ struct DesignRequest {
   std::optional<std::filesystem::path> png;
   std::filesystem::path data_directory;
 };
+
+// Reads the order, the cutoff and the tolerance of `request` into `order` and
+// `state.sheet` as every scripted command reads them. Returns 0, or the exit
+// status 2 after writing the refusal to `err`.
+int read_design_request(const DesignRequest& request, FilterOrder& order, PassState& state,
+                        std::ostream& err);
+
+// The sheet after the design equations and the value selection ran on the
+// entered `state`, without a screen. Throws DataFault for a missing or
+// damaged table.
+DesignSheet designed_sheet(FilterOrder order, PassState state,
+                           const std::filesystem::path& data_directory);
 
 // Runs the design and writes the report (text or JSON) to `out`, refusals and
 // faults to `err`. Returns the exit status: 0 for a design, 2 for refused

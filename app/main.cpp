@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/analysis_cli.h"
 #include "app/design_command.h"
 #include "app/main_loop.h"
 #include "app/module_parts.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
                    "standard output in place of the report")
       ->type_name("FILE");
 
+  const auto analysis = zeld::add_analysis_commands(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -110,5 +113,6 @@ int main(int argc, char** argv) {
     if (!png.empty()) request.png = png;
     return zeld::run_design_command(request, std::cout, std::cerr);
   }
+  if (analysis->chosen()) return analysis->run(directory, std::cout, std::cerr);
   return run_interactive(window, directory);
 }
