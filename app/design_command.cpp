@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/design_outcome_output.h"
 #include "app/screens.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
@@ -156,11 +157,27 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     return 2;
   }
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(*tolerance));
+  DesignChoice choice = request.choice;
+  if (!request.resistance.empty()) {
+    const auto ohms = resistance_from_text(request.resistance);
+    if (!ohms) {
+      err << "zeld: the resistance must be a number of ohms from 100 to 1000000\n";
+      return 2;
+    }
+    choice.resistance_ohms = *ohms;
+  }
 
   ReportWaitFrontend frontend(order, request.png);
   Console console(frontend);
   try {
-    design_filter(order, console, state, request.data_directory);
+    std::optional<DesignOutcome> outcome;
+    if (choice.is_specified()) {
+      design_filter(order, console, state, request.data_directory);
+    } else {
+      outcome = build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,
+                             request.data_directory);
+      state.sheet = outcome->sheet;
+    }
     const DesignSheet designed = state.sheet;  // before the report rescales it
     draw_schematic(order, console, state);
     show_value_report(order, console, state);
@@ -168,9 +185,18 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
       out.write(frontend.png_bytes().data(),
                 static_cast<std::streamsize>(frontend.png_bytes().size()));
     } else if (request.json) {
-      out << design_json(order, designed, frontend.shown()).dump(2) << '\n';
+      auto design = design_json(order, designed, frontend.shown());
+      if (outcome) add_design_fields(*outcome, design);
+      out << design.dump(2) << '\n';
     } else {
-      for (const std::string& row : frontend.rows()) out << row << '\n';
+      const auto& rows = frontend.rows();
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        out << rows[i] << '\n';
+        if (i == 0 && outcome) out << design_line(*outcome) << '\n';  // after the banner
+      }
+      if (outcome) {
+        for (const std::string& line : response_lines(*outcome)) out << line << '\n';
+      }
     }
   } catch (const std::exception& failure) {  // a DataFault among them
     err << "zeld: " << failure.what() << '\n';

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "alternatives/design_choice.h"
+
 namespace zeld {
 
 struct DesignRequest {
@@ -15,11 +17,16 @@ struct DesignRequest {
   bool json = false;
   std::optional<std::filesystem::path> png;
   std::filesystem::path data_directory;
+  // The design beside the specified one; `resistance` is the --resistance
+  // text, empty for the choice's level.
+  DesignChoice choice;
+  std::string resistance;
 };
 
 // Runs the design and writes the report (text or JSON) to `out`, refusals and
 // faults to `err`. Returns the exit status: 0 for a design, 2 for refused
-// input, 1 for a data fault.
+// input (a resistance outside 100 ohm ... 1 Mohm among it), 1 for a data
+// fault.
 int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace zeld
