@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 namespace zeld {
 namespace {
@@ -175,34 +176,49 @@ std::vector<Section> as_sections(const std::vector<SectionTarget>& targets) {
   return sections;
 }
 
-double sections_f_3db_hz(const std::vector<Section>& sections) {
-  // |1/H|^2 of the cascade; it starts at 1 and first reaches 2 at -3 dB.
-  const auto loss = [&](double f) {
+double sections_f_3db_hz(std::span<const Section> sections) {
+  // D(x) = |1/H|^2 of the cascade against x = f^2, and its slope: D starts at
+  // 1 and first reaches 2 at -3 dB.
+  const auto loss = [&](double x) {
     double d = 1;
+    double slope = 0;
     for (const Section& section : sections) {
-      const double x = f / section.f0_hz;
-      if (section.kind == SectionKind::Real) {
-        d *= 1 + x * x;
-      } else {
-        const double damping = x / *section.q;
-        d *= (1 - x * x) * (1 - x * x) + damping * damping;
+      const double w = 1 / (section.f0_hz * section.f0_hz);
+      double term = 1 + x * w;
+      double term_slope = w;
+      if (section.kind == SectionKind::Pair) {
+        const double damping = w / (*section.q * *section.q);
+        term = (1 - x * w) * (1 - x * w) + x * damping;
+        term_slope = -2 * w * (1 - x * w) + damping;
       }
+      slope = slope * term + d * term_slope;
+      d *= term;
     }
-    return d;
+    return std::pair{d - 2, slope};
   };
   double lowest_f0 = sections.front().f0_hz;
   for (const Section& section : sections) lowest_f0 = std::min(lowest_f0, section.f0_hz);
-  double low = lowest_f0 / 8;
+  // A bracket of steps of a factor 2 in f, then Newton's method kept inside it.
+  double low = lowest_f0 * lowest_f0 / 64;
   double high = low;
-  while (loss(high) < 2) {
+  while (loss(high).first < 0) {
     low = high;
-    high *= 2;
+    high *= 4;
   }
-  for (int step = 0; step < 48; ++step) {
-    const double middle = std::sqrt(low * high);
-    (loss(middle) < 2 ? low : high) = middle;
+  double x = high;
+  for (int step = 0; step < 100 && high - low > 1e-15 * high; ++step) {
+    const auto [excess, slope] = loss(x);
+    if (excess == 0) break;
+    (excess < 0 ? low : high) = x;
+    const double newton = x - excess / slope;
+    const double next = slope > 0 && newton > low && newton < high ? newton : (low + high) / 2;
+    if (std::fabs(next - x) <= 1e-15 * x) {
+      x = next;
+      break;
+    }
+    x = next;
   }
-  return std::sqrt(low * high);
+  return std::sqrt(x);
 }
 
 DesignSheet ideal_design(Alignment alignment, FilterOrder order, float cutoff_hz,

@@ -6,6 +6,7 @@
 // bias-balancing resistors carry the DC resistance at the other op-amp input.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "alternatives/design_choice.h"
@@ -53,7 +54,7 @@ std::vector<SectionTarget> section_targets(Alignment alignment, FilterOrder orde
                                            double cutoff_hz);
 
 // The lowest frequency where the target sections, cascaded, are 3 dB down.
-double sections_f_3db_hz(const std::vector<Section>& sections);
+double sections_f_3db_hz(std::span<const Section> sections);
 std::vector<Section> as_sections(const std::vector<SectionTarget>& targets);
 
 // The ideal values of the alignment with `resistance_ohms` as the impedance

@@ -46,12 +46,15 @@ PartCandidates candidates_around(FilterOrder order, const DesignSheet& sheet,
                                  const ValueLadder& resistors, const ValueLadder& capacitors,
                                  bool capacitors_fixed) {
   PartCandidates candidates;
+  const int resistor_steps = search_steps(resistors);
+  const int capacitor_steps = search_steps(capacitors);
   for (int k = 1; k <= resistor_count(order); ++k) {
-    candidates.r[k] = resistors.neighbourhood(sheet.ideal_r[k], kSearchSteps);
+    candidates.r[k] = resistors.neighbourhood(sheet.ideal_r[k], resistor_steps);
   }
   for (int k = 1; k <= capacitor_count(order); ++k) {
-    candidates.c[k] = capacitors_fixed ? std::vector<float>{sheet.chosen_c[k]}
-                                       : capacitors.neighbourhood(sheet.ideal_c[k], kSearchSteps);
+    candidates.c[k] = capacitors_fixed
+                          ? std::vector<float>{sheet.chosen_c[k]}
+                          : capacitors.neighbourhood(sheet.ideal_c[k], capacitor_steps);
   }
   return candidates;
 }

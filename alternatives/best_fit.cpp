@@ -99,8 +99,16 @@ void keep_leader(std::vector<Ranked>& leaders, Ranked candidate) {
 
 }  // namespace
 
-double shape_error(const std::vector<SectionTarget>& targets,
-                   const std::vector<Section>& sections) {
+int search_steps(const ValueLadder& ladder) {
+  if (ladder.size() < 2) return kLeastSearchSteps;
+  const double decades = std::log10(static_cast<double>(ladder.values().back()) /
+                                    static_cast<double>(ladder.values().front()));
+  const double steps_per_decade = static_cast<double>(ladder.size() - 1) / decades;
+  const auto steps = static_cast<int>(std::lround(steps_per_decade * 2 / 24));
+  return std::max(kLeastSearchSteps, steps);
+}
+
+double shape_error(const std::vector<SectionTarget>& targets, std::span<const Section> sections) {
   double error = 0;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     if (targets[i].kind == SectionKind::Pair) {
@@ -134,12 +142,13 @@ void choose_best_fit(FilterOrder order, const std::vector<SectionTarget>& target
   const auto empty =
       std::any_of(choices.begin(), choices.end(), [](const auto& list) { return list.empty(); });
   while (!empty) {
-    std::vector<Section> sections;
+    std::array<Section, 2> picked;
     double distance = 0;
     for (std::size_t i = 0; i < stages.size(); ++i) {
-      sections.push_back(choices[i][picks[i]].section);
+      picked[i] = choices[i][picks[i]].section;
       distance += choices[i][picks[i]].distance;
     }
+    const std::span<const Section> sections(picked.data(), stages.size());
     const double shape = shape_error(targets, sections);
     if (shape <= allowance) {
       const double error = std::fabs(sections_f_3db_hz(sections) / target_f_3db - 1);

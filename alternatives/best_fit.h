@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "alternatives/alignment.h"
@@ -28,8 +29,12 @@
 namespace zeld {
 
 inline constexpr double kShapeAllowance = 0.01;
-// How many values either way of the nearest standard value are searched.
-inline constexpr int kSearchSteps = 2;
+// The values searched either way of the nearest standard value: as many
+// steps of its table as span two steps of the E24 series (a factor of
+// 10^(2/24), about 1.21), and at least two: two in the 5 % and capacitor
+// tables, eight in the 1 % table, two in the 10 % table.
+inline constexpr int kLeastSearchSteps = 2;
+int search_steps(const ValueLadder& ladder);
 
 // The standard values each part of a stage may take, by label index.
 struct PartCandidates {
@@ -37,7 +42,7 @@ struct PartCandidates {
   std::array<std::vector<float>, 4> c;
 };
 
-double shape_error(const std::vector<SectionTarget>& targets, const std::vector<Section>& sections);
+double shape_error(const std::vector<SectionTarget>& targets, std::span<const Section> sections);
 
 // Fills the chosen fields of `sheet` with the best combination of the
 // candidates; `nearest` holds the nearest-value choice in its chosen fields
