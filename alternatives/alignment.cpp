@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// The specified design's constants and arithmetic: each assignment evaluated
+// The classic design's constants and arithmetic: each assignment evaluated
 // in extended precision and rounded to single once, when stored.
 using Extended = long double;
 constexpr float kRcConstant = 0.159f;
@@ -152,7 +152,7 @@ std::vector<SectionTarget> section_targets(Alignment alignment, FilterOrder orde
     }
     return {{SectionKind::Real, cutoff_hz, 0}, {SectionKind::Pair, cutoff_hz, 1}};
   }
-  // The specified equations put R C at 0.159 / f (K3 / f in the third order)
+  // The classic equations put R C at 0.159 / f (K3 / f in the third order)
   // for the real pole and R sqrt(Cg Cf) at the same for the pair.
   const double low_order_f0 = cutoff_hz / (kTwoPi * static_cast<double>(kRcConstant));
   const double third_order_f0 = cutoff_hz / (kTwoPi * static_cast<double>(kThirdOrderRc));

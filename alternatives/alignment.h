@@ -46,7 +46,7 @@ struct SectionTarget {
   double q;  // 0 for a real pole
 };
 
-// Classic: the sections the specified design's equations make, e.g. the third
+// Classic: the sections the classic design's equations make, e.g. the third
 // order's real pole and pair both at f / (2 pi K3) with Q = 1/sqrt(2).
 // Butterworth: first order a real pole at f; second a pair at f, Q = 1/sqrt(2);
 // third the real pole at f and a pair at f with Q = 1.
@@ -58,9 +58,9 @@ double sections_f_3db_hz(std::span<const Section> sections);
 std::vector<Section> as_sections(const std::vector<SectionTarget>& targets);
 
 // The ideal values of the alignment with `resistance_ohms` as the impedance
-// level (the specified design's 1750 ohm); when the smallest capacitor would
+// level (the classic design's 1750 ohm); when the smallest capacitor would
 // come out below 5 pF it is fixed there and the resistors follow, as in the
-// specified design. Classic at 1750 ohm is the specified design's arithmetic
+// classic design. Classic at 1750 ohm repeats the arithmetic of design_filter()
 // to the bit. Fills cutoff_hz and the ideal fields; the chosen ones stay zero.
 DesignSheet ideal_design(Alignment alignment, FilterOrder order, float cutoff_hz,
                          double resistance_ohms);

@@ -111,7 +111,7 @@ DesignOutcome build_design(FilterOrder order, float cutoff_hz, float tolerance_p
     }
   }
   outcome.sheet = sheet;
-  if (!choice.is_specified()) analyse(outcome);
+  if (!choice.is_classic_design()) analyse(outcome);
   return outcome;
 }
 

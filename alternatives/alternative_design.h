@@ -5,7 +5,7 @@
 //
 // `zeld design`, `zeld analyze` and `zeld spice` build the sheet of a chosen
 // design with build_design() and go on with outcome.sheet as they do with the
-// specified design's sheet:
+// classic design's sheet:
 //
 //   DesignChoice choice;
 //   choice.alignment = Alignment::Butterworth;
@@ -49,7 +49,7 @@ struct DesignOutcome {
 };
 
 // Builds the design from the tables in `data_directory`: no screen, no
-// console. With the specified choice the sheet is the specified design's, to
+// console. With the classic choice the sheet is the classic design's, to
 // the bit. Throws DataFault for a missing or damaged table.
 DesignOutcome build_design(FilterOrder order, float cutoff_hz, float tolerance_pct,
                            const DesignChoice& choice, const std::filesystem::path& data_directory);

@@ -39,7 +39,7 @@ std::string_view name_in(const std::array<std::pair<std::string_view, Value>, N>
 
 }  // namespace
 
-bool DesignChoice::is_specified() const {
+bool DesignChoice::is_classic_design() const {
   return alignment == Alignment::Classic && fit == Fit::Nearest &&
          capacitors == CapacitorSeries::None && resistance_ohms == kClassicResistanceOhms;
 }

@@ -1,4 +1,4 @@
-// The design a scripted command asks for beside the specified one: the
+// The design a scripted command asks for beside the classic one: the
 // alignment of the ideal values, how standard values replace them, whether the
 // capacitors are chosen first from a series, and the impedance level.
 #pragma once
@@ -16,7 +16,7 @@ enum class Fit { Nearest, Best };
 // series and the resistors computed for them.
 enum class CapacitorSeries { None, E6, E12, E24 };
 
-// The impedance level of the specified design, and the range a request may set.
+// The impedance level of the classic design, and the range a request may set.
 inline constexpr double kClassicResistanceOhms = 1750;
 inline constexpr double kLowestResistanceOhms = 100;
 inline constexpr double kHighestResistanceOhms = 1e6;
@@ -27,8 +27,8 @@ struct DesignChoice {
   CapacitorSeries capacitors = CapacitorSeries::None;
   double resistance_ohms = kClassicResistanceOhms;
 
-  // The specified design, exactly: the interactive program's only one.
-  bool is_specified() const;
+  // The classic design, exactly: the interactive program's only one.
+  bool is_classic_design() const;
 };
 
 std::optional<Alignment> alignment_named(std::string_view name);     // "classic", "butterworth"

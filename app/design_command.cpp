@@ -73,6 +73,13 @@ class ReportWaitFrontend : public Frontend {
   std::string png_bytes_;
 };
 
+// Answers every wait with ENTER and shows nothing.
+class AnsweringFrontend : public Frontend {
+ public:
+  Key read_key(const Console&) override { return Key{KeyKind::Enter, 0}; }
+  void beep() override {}
+};
+
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -132,14 +139,10 @@ nlohmann::ordered_json design_json(FilterOrder order, const DesignSheet& sheet,
 
 }  // namespace
 
-int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+int read_design_request(const DesignRequest& request, FilterOrder& order, PassState& state,
+                        std::ostream& err) {
   if (request.order < 1 || request.order > 3) {
     err << "zeld: the order must be 1, 2 or 3\n";
-    return 2;
-  }
-  const bool png_on_output = request.png == kStandardOutput;
-  if (png_on_output && request.json) {
-    err << "zeld: --png - and --json cannot both write to standard output\n";
     return 2;
   }
   // The values read as the parameter prompts read a typed line.
@@ -149,29 +152,56 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     err << "zeld: Redo from start\n";
     return 2;
   }
-  const auto order = static_cast<FilterOrder>(request.order);
-  PassState state;
+  if (!request.resistance.empty() && !resistance_from_text(request.resistance)) {
+    err << "zeld: the resistance must be a number of ohms from 100 to 1000000\n";
+    return 2;
+  }
+  order = static_cast<FilterOrder>(request.order);
   state.sheet.cutoff_hz = static_cast<float>(text_to_number(*cutoff));
   if (const auto refusal = check_cutoff(state.sheet.cutoff_hz)) {
     err << "zeld: " << trimmed(*refusal) << '\n';
     return 2;
   }
   state.sheet.tolerance_pct = static_cast<float>(text_to_number(*tolerance));
+  return 0;
+}
+
+DesignChoice design_choice_of(const DesignRequest& request) {
   DesignChoice choice = request.choice;
-  if (!request.resistance.empty()) {
-    const auto ohms = resistance_from_text(request.resistance);
-    if (!ohms) {
-      err << "zeld: the resistance must be a number of ohms from 100 to 1000000\n";
-      return 2;
-    }
-    choice.resistance_ohms = *ohms;
+  if (const auto ohms = resistance_from_text(request.resistance)) choice.resistance_ohms = *ohms;
+  return choice;
+}
+
+DesignSheet designed_sheet(FilterOrder order, PassState state,
+                           const std::filesystem::path& data_directory,
+                           const DesignChoice& choice) {
+  if (!choice.is_classic_design()) {
+    return build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,
+                        data_directory)
+        .sheet;
   }
+  AnsweringFrontend frontend;
+  Console console(frontend);
+  design_filter(order, console, state, data_directory);
+  return state.sheet;
+}
+
+int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
+  const bool png_on_output = request.png == kStandardOutput;
+  if (png_on_output && request.json) {
+    err << "zeld: --png - and --json cannot both write to standard output\n";
+    return 2;
+  }
+  FilterOrder order = FilterOrder::First;
+  PassState state;
+  if (const int refused = read_design_request(request, order, state, err)) return refused;
+  const DesignChoice choice = design_choice_of(request);
 
   ReportWaitFrontend frontend(order, request.png);
   Console console(frontend);
   try {
     std::optional<DesignOutcome> outcome;
-    if (choice.is_specified()) {
+    if (choice.is_classic_design()) {
       design_filter(order, console, state, request.data_directory);
     } else {
       outcome = build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,

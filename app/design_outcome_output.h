@@ -1,4 +1,4 @@
-// What the scripted commands print of a design other than the specified one:
+// What the scripted commands print of a design other than the classic one:
 // the line that names it and its analysed -3 dB points and Qs, as text and as
 // JSON fields.
 #pragma once

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include "app/analysis_cli.h"
+#include "app/design_choice_cli.h"
 #include "app/design_command.h"
 #include "app/main_loop.h"
 #include "files/data_directory.h"
@@ -66,53 +68,6 @@ int with_output_checked(int status) {
   return status;
 }
 
-// --alignment, --fit, --capacitors and --resistance: the design beside the
-// specified one. A name outside its list is a usage error (status 2).
-void add_design_choice_options(CLI::App& command, zeld::DesignRequest& request) {
-  const auto named = [](auto lookup) {
-    return [lookup](const std::string& text) { return lookup(text).has_value(); };
-  };
-  command
-      .add_option_function<std::string>(
-          "--alignment",
-          [&request](const std::string& text) {
-            request.choice.alignment = *zeld::alignment_named(text);
-          },
-          "Ideal values: classic (the specified design, the default) or butterworth")
-      ->check(CLI::Validator(
-          [named](std::string& text) {
-            return named(zeld::alignment_named)(text) ? "" : "must be classic or butterworth";
-          },
-          "classic|butterworth"));
-  command
-      .add_option_function<std::string>(
-          "--fit",
-          [&request](const std::string& text) { request.choice.fit = *zeld::fit_named(text); },
-          "Standard values: nearest (each part on its own, the default) or best (the "
-          "combination whose response is nearest the target)")
-      ->check(CLI::Validator(
-          [named](std::string& text) {
-            return named(zeld::fit_named)(text) ? "" : "must be nearest or best";
-          },
-          "nearest|best"));
-  command
-      .add_option_function<std::string>(
-          "--capacitors",
-          [&request](const std::string& text) {
-            request.choice.capacitors = *zeld::series_named(text);
-          },
-          "Choose the capacitors first from the series E6, E12 or E24, then the resistors")
-      ->check(CLI::Validator(
-          [named](std::string& text) {
-            return named(zeld::series_named)(text) ? "" : "must be E6, E12 or E24";
-          },
-          "E6|E12|E24"));
-  command
-      .add_option("--resistance", request.resistance,
-                  "Impedance level in ohms, 100 to 1000000 (default 1750)")
-      ->type_name("OHMS");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +108,9 @@ int main(int argc, char** argv) {
                    "Also write the result screen as a PNG picture to FILE; - writes it to "
                    "standard output in place of the report")
       ->type_name("FILE");
-  add_design_choice_options(*design, request);
+  zeld::add_design_choice_options(*design, request);
+
+  const auto analysis = zeld::add_analysis_commands(app);
 
   try {
     app.parse(argc, argv);
@@ -170,5 +127,6 @@ int main(int argc, char** argv) {
     if (!png.empty()) request.png = png;
     return zeld::run_design_command(request, std::cout, std::cerr);
   }
+  if (analysis->chosen()) return analysis->run(directory, std::cout, std::cerr);
   return run_interactive(window, directory);
 }

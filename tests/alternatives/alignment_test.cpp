@@ -1,5 +1,5 @@
 // The ideal values of each alignment against its textbook target, and the
-// specified design kept to the bit.
+// design of the interactive program kept to the bit.
 #include "alternatives/alignment.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ bool same_floats(const DesignSheet& a, const DesignSheet& b) {
          a.chosen_c == b.chosen_c;
 }
 
-DesignSheet specified_design(FilterOrder order, float cutoff_hz, float tolerance_pct) {
+DesignSheet screen_design(FilterOrder order, float cutoff_hz, float tolerance_pct) {
   testing::ScriptedFrontend frontend;
   Console console(frontend);
   PassState state;
@@ -34,7 +34,7 @@ DesignSheet specified_design(FilterOrder order, float cutoff_hz, float tolerance
 }
 
 // Cutoffs on both sides of each order's 5 pF branch, and the range's ends.
-TEST(ClassicAlignment, TheDefaultChoiceIsTheSpecifiedDesignToTheBit) {
+TEST(ClassicAlignment, TheDefaultChoiceIsTheInteractiveDesignToTheBit) {
   const float cutoffs[] = {1e-3f, 0.37f, 1, 1000, 4321.5f, 16.72e6f, 18.2e6f, 25.8e6f, 1.08e8f};
   const float tolerances[] = {1, 5, 10, 7.5f};
   for (const FilterOrder order : kOrders) {
@@ -42,10 +42,10 @@ TEST(ClassicAlignment, TheDefaultChoiceIsTheSpecifiedDesignToTheBit) {
       for (const float tolerance : tolerances) {
         const DesignOutcome outcome =
             build_design(order, cutoff, tolerance, DesignChoice{}, testing::built_tables());
-        EXPECT_TRUE(same_floats(outcome.sheet, specified_design(order, cutoff, tolerance)))
+        EXPECT_TRUE(same_floats(outcome.sheet, screen_design(order, cutoff, tolerance)))
             << "order " << static_cast<int>(order) << " at " << cutoff << " Hz, " << tolerance
             << " %";
-        EXPECT_FALSE(outcome.ideal) << "the specified design is not analysed";
+        EXPECT_FALSE(outcome.ideal) << "the classic design is not analysed";
       }
     }
   }

@@ -1,5 +1,5 @@
 // The standard-value tables the build generates, for the tests of the
-// designs beside the specified one.
+// designs beside the classic one.
 #pragma once
 
 #include <filesystem>

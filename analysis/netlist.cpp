@@ -1,0 +1,75 @@
+#include "analysis/netlist.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <sstream>
+
+namespace zeld {
+namespace {
+
+// The gain the netlist gives an op-amp whose DC gain is unbounded.
+constexpr double kHighGain = 1e9;
+
+// Seventeen significant digits: the value reads back to the same double.
+std::string exact(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+void write_opamp_subcircuit(std::ostream& out, const OpAmpModel& model) {
+  out << ".subckt opamp inp inn out\n";
+  if (model.is_ideal()) {
+    out << "* ideal: a very high gain\n"
+        << "Egain out 0 inp inn " << exact(kHighGain) << '\n';
+  } else if (std::isinf(model.gbw_hz)) {
+    out << "* flat open-loop gain a0\n"
+        << "Egain out 0 inp inn " << exact(model.a0) << '\n';
+  } else {
+    const double a0 = std::isinf(model.a0) ? kHighGain : model.a0;
+    // 1 S into Rpole || Cpole: a0 at DC and the pole at 1/(2 pi a0 Cpole) = gbw / a0.
+    out << "* single pole: gain a0 = " << exact(a0) << ", gain-bandwidth product "
+        << exact(model.gbw_hz) << " Hz\n"
+        << "Gpole 0 pole inp inn 1\n"
+        << "Rpole pole 0 " << exact(a0) << '\n'
+        << "Cpole pole 0 " << exact(1 / (2 * std::numbers::pi * model.gbw_hz)) << '\n'
+        << "Ebuffer out 0 pole 0 1\n";
+  }
+  out << ".ends opamp\n";
+}
+
+}  // namespace
+
+std::string spice_netlist(const Circuit& circuit, const OpAmpModel& model,
+                          const NetlistRequest& request) {
+  const AcResponse response(circuit, model);
+  const double dc_db = 20 * std::log10(response.dc_gain());
+  const double fc = request.cutoff_hz;
+  std::ostringstream out;
+  out << "* " << request.title << '\n';
+  write_opamp_subcircuit(out, model);
+  out << "Vin " << circuit.nodes[circuit.input] << " 0 dc 0 ac 1\n";
+  for (const CircuitPart& part : circuit.parts) {
+    out << part.label << ' ' << circuit.nodes[part.node_a] << ' ' << circuit.nodes[part.node_b]
+        << ' ' << exact(circuit.value_of(part)) << '\n';
+  }
+  for (const CircuitOpAmp& opamp : circuit.opamps) {
+    out << 'X' << opamp.label << ' ' << circuit.nodes[opamp.non_inverting] << ' '
+        << circuit.nodes[opamp.inverting] << ' ' << circuit.nodes[opamp.output] << " opamp\n";
+  }
+  // The measures read the saved output; without the .save ngspice 39 would not
+  // run them.
+  out << ".save v(" << circuit.nodes[circuit.output] << ")\n"
+      << ".ac dec 1000 " << exact(fc / 1000) << ' ' << exact(fc * 1000) << '\n'
+      << "* DC gain " << exact(dc_db) << " dB\n"
+      << ".meas ac f_3db when vdb(out)=" << exact(dc_db - 20 * std::log10(std::numbers::sqrt2))
+      << " fall=1\n";
+  for (const int multiple : {2, 10, 100}) {
+    out << ".meas ac gain_" << multiple << "x find vdb(out) at=" << exact(fc * multiple) << '\n';
+  }
+  out << ".end\n";
+  return out.str();
+}
+
+}  // namespace zeld

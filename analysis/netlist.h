@@ -1,0 +1,29 @@
+// A SPICE netlist of a filter circuit that ngspice runs as it is:
+// `ngspice -b FILE` prints the -3 dB frequency as "f_3db = ...".
+#pragma once
+
+#include <string>
+
+#include "analysis/response.h"
+
+namespace zeld {
+
+struct NetlistRequest {
+  std::string title;  // the first line, after "* "
+  double cutoff_hz = 1000;
+};
+
+// The netlist of `circuit` with the op-amps of `model`: the source Vin at
+// "in" (1 V AC), the parts under their labels between the schematic's nodes,
+// each op-amp as an instance XIC1, XIC2 of the subcircuit "opamp"; an AC
+// sweep of 1000 points per decade from 1/1000 to 1000 times the cutoff, and
+// the measures f_3db (where the gain falls 3.0103 dB below its DC value) and
+// gain_2x, gain_10x, gain_100x (dB at those multiples of the cutoff).
+// The ideal op-amp is a voltage-controlled source of gain 1e9 (ngspice
+// loses digits at much higher gains); a single-pole
+// one a transconductance into an RC pole, buffered, with an unbounded a0
+// written as 1e9.
+std::string spice_netlist(const Circuit& circuit, const OpAmpModel& model,
+                          const NetlistRequest& request);
+
+}  // namespace zeld

@@ -1,0 +1,157 @@
+#include "analysis/spread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <random>
+#include <thread>
+
+#include "analysis/analysis_error.h"
+
+namespace zeld {
+namespace {
+
+constexpr int kBlockSamples = 1024;
+
+// SplitMix64's finaliser: spreads (seed, block) over the engine's seed space.
+std::uint64_t mixed_seed(std::uint64_t seed, std::uint64_t block) {
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ull * (block + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+double varied(double nominal, double tolerance_pct, double fraction) {
+  return nominal * (1 + tolerance_pct / 100 * (2 * fraction - 1));
+}
+
+struct SampleFigures {
+  double f_3db_hz;
+  double gain_db_at_cutoff;
+};
+
+// Samples [first, last) of one block.
+void draw_block(FilterOrder order, const PartValues& nominal, const SpreadRequest& request,
+                double cutoff_hz, AcResponse& response, int block,
+                std::vector<SampleFigures>& figures) {
+  std::mt19937_64 engine(mixed_seed(request.seed, static_cast<std::uint64_t>(block)));
+  const int first = block * kBlockSamples;
+  const int last = std::min(first + kBlockSamples, request.samples);
+  for (int i = first; i < last; ++i) {
+    PartValues values = nominal;
+    for (int k = 1; k <= resistor_count(order); ++k) {
+      values.r[k] = varied(nominal.r[k], request.resistor_tolerance_pct, unit_fraction(engine()));
+    }
+    for (int k = 1; k <= capacitor_count(order); ++k) {
+      values.c[k] = varied(nominal.c[k], request.capacitor_tolerance_pct, unit_fraction(engine()));
+    }
+    response.set_values(values);
+    figures[i] = {response.f_3db_hz(), response.gain_db(cutoff_hz)};
+  }
+}
+
+void check_request(const SpreadRequest& request) {
+  if (request.samples < 1) throw AnalysisError("a spread needs at least one sample");
+  for (const double pct : {request.resistor_tolerance_pct, request.capacitor_tolerance_pct}) {
+    if (!(pct >= 0 && pct < 100)) {
+      throw AnalysisError("a tolerance must lie between 0 and 100 per cent");
+    }
+  }
+  if (request.threads < 0) throw AnalysisError("the number of threads cannot be negative");
+}
+
+double interpolated(const std::vector<double>& sorted, double fraction) {
+  const double position = fraction * static_cast<double>(sorted.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(position));
+  const std::size_t above = std::min(below + 1, sorted.size() - 1);
+  const double weight = position - static_cast<double>(below);
+  return sorted[below] + weight * (sorted[above] - sorted[below]);
+}
+
+// Lowest and highest -3 dB point over all 2^n corners of the n parts.
+void corner_range(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
+                  const SpreadRequest& request, SpreadFigures& spread) {
+  const int resistors = resistor_count(order);
+  const int parts = resistors + capacitor_count(order);
+  AcResponse response(make_circuit(order, nominal), model);
+  spread.corners = 1 << parts;
+  spread.corner_f_3db_min_hz = INFINITY;
+  spread.corner_f_3db_max_hz = -INFINITY;
+  for (int corner = 0; corner < spread.corners; ++corner) {
+    PartValues values = nominal;
+    for (int bit = 0; bit < parts; ++bit) {
+      const double fraction = (corner >> bit) & 1 ? 1.0 : 0.0;
+      if (bit < resistors) {
+        values.r[bit + 1] = varied(nominal.r[bit + 1], request.resistor_tolerance_pct, fraction);
+      } else {
+        const int k = bit - resistors + 1;
+        values.c[k] = varied(nominal.c[k], request.capacitor_tolerance_pct, fraction);
+      }
+    }
+    response.set_values(values);
+    const double f = response.f_3db_hz();
+    spread.corner_f_3db_min_hz = std::fmin(spread.corner_f_3db_min_hz, f);
+    spread.corner_f_3db_max_hz = std::fmax(spread.corner_f_3db_max_hz, f);
+  }
+}
+
+}  // namespace
+
+double unit_fraction(std::uint64_t word) {
+  return static_cast<double>(word >> 11) * 0x1.0p-53;
+}
+
+Percentiles percentiles_of(std::vector<double>& values) {
+  if (values.empty()) throw AnalysisError("no values to take percentiles of");
+  std::sort(values.begin(), values.end());
+  return {values.front(),
+          interpolated(values, 0.005),
+          interpolated(values, 0.05),
+          interpolated(values, 0.5),
+          interpolated(values, 0.95),
+          interpolated(values, 0.995),
+          values.back()};
+}
+
+SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
+                             double cutoff_hz, const SpreadRequest& request) {
+  check_request(request);
+  const Circuit circuit = make_circuit(order, nominal);
+  std::vector<SampleFigures> figures(request.samples);
+  const int blocks = (request.samples + kBlockSamples - 1) / kBlockSamples;
+  const int threads = std::clamp(
+      request.threads > 0 ? request.threads : static_cast<int>(std::thread::hardware_concurrency()),
+      1, blocks);
+  std::atomic<int> next_block{0};
+  std::vector<std::exception_ptr> failures(blocks);
+  const auto work = [&] {
+    AcResponse response(circuit, model);
+    for (int block = next_block++; block < blocks; block = next_block++) {
+      try {
+        draw_block(order, nominal, request, cutoff_hz, response, block, figures);
+      } catch (...) {
+        failures[block] = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  SpreadFigures spread;
+  spread.samples = request.samples;
+  std::vector<double> column(request.samples);
+  for (int i = 0; i < request.samples; ++i) column[i] = figures[i].f_3db_hz;
+  spread.f_3db_hz = percentiles_of(column);
+  for (int i = 0; i < request.samples; ++i) column[i] = figures[i].gain_db_at_cutoff;
+  spread.gain_db_at_cutoff = percentiles_of(column);
+  corner_range(order, nominal, model, request, spread);
+  return spread;
+}
+
+}  // namespace zeld

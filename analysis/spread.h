@@ -1,0 +1,58 @@
+// The spread of a circuit's figures when its parts vary within their
+// tolerances: a Monte Carlo sampling and the worst-case corners.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/response.h"
+
+namespace zeld {
+
+struct SpreadRequest {
+  int samples = 10000;
+  std::uint64_t seed = 1;
+  double resistor_tolerance_pct = 1;
+  double capacitor_tolerance_pct = 5;
+  int threads = 0;  // 0: one per processor
+};
+
+// Order statistics of a sample, the percentiles interpolated linearly between
+// the two nearest sorted values (position p (n - 1) for the fraction p).
+struct Percentiles {
+  double min = 0;
+  double p0_5 = 0;
+  double p5 = 0;
+  double p50 = 0;
+  double p95 = 0;
+  double p99_5 = 0;
+  double max = 0;
+};
+
+struct SpreadFigures {
+  int samples = 0;
+  Percentiles f_3db_hz;
+  Percentiles gain_db_at_cutoff;
+  // Over every combination of the parts at their tolerance limits.
+  int corners = 0;
+  double corner_f_3db_min_hz = 0;
+  double corner_f_3db_max_hz = 0;
+};
+
+// The uniform draw of the spread: 53 random bits of a 64-bit word as a
+// fraction in [0, 1). Written out so that every library gives the same.
+double unit_fraction(std::uint64_t word);
+
+// Draws each resistor of `nominal` uniformly within nominal x (1 +- resistor
+// tolerance) and each capacitor within its tolerance, in label order (R1 ...,
+// then C1 ...), and analyses every sample with `model`. Sample i comes from
+// the block of 1024 samples it falls in, each block from its own
+// std::mt19937_64 seeded from (seed, block), so the figures are the same for
+// any number of threads. Throws AnalysisError for a bad request or the first
+// sample (in sample order) that cannot be analysed.
+SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
+                             double cutoff_hz, const SpreadRequest& request);
+
+// The percentiles of `values`, which it sorts.
+Percentiles percentiles_of(std::vector<double>& values);
+
+}  // namespace zeld

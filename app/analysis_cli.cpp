@@ -1,0 +1,98 @@
+#include "app/analysis_cli.h"
+
+#include "app/analyze_command.h"
+#include "app/design_choice_cli.h"
+
+namespace zeld {
+namespace {
+
+void add_design_options(CLI::App& command, DesignRequest& design) {
+  command.fallthrough();
+  command.add_option("--order", design.order, "Filter order: 1, 2 or 3")
+      ->required()
+      ->type_name("N");
+  command
+      .add_option("--cutoff", design.cutoff,
+                  "Cutoff frequency in hertz, read as at the parameter prompt")
+      ->required();
+  command.add_option("--tolerance", design.tolerance,
+                     "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+  add_design_choice_options(command, design);
+}
+
+void add_opamp_options(CLI::App& command, OpAmpOptions& opamp) {
+  command
+      .add_option("--gbw", opamp.gbw_hz,
+                  "Single-pole op-amp: gain-bandwidth product in hertz (default unbounded)")
+      ->type_name("HZ");
+  command.add_option("--a0", opamp.a0, "Single-pole op-amp: open-loop DC gain (default unbounded)")
+      ->type_name("GAIN");
+}
+
+class Commands : public AnalysisCommands {
+ public:
+  explicit Commands(CLI::App& app) {
+    analyze_ = app.add_subcommand(
+        "analyze", "Analyse the circuit of a design: its response, the ideal and chosen values");
+    add_design_options(*analyze_, analyze_request_.design);
+    add_opamp_options(*analyze_, analyze_request_.opamp);
+    analyze_->add_flag("--json", analyze_request_.design.json, "Print one JSON object");
+    analyze_
+        ->add_option("--sweep", analyze_request_.sweep,
+                     "Print gain and phase from FROM to TO hertz in POINTS log-spaced steps "
+                     "(default 1/100 to 100 times the cutoff, 201 points) as CSV")
+        ->expected(0, 1)
+        ->default_str("")
+        ->type_name("FROM:TO[:POINTS]");
+    analyze_
+        ->add_option("--spread", analyze_request_.spread,
+                     "Draw N samples of the chosen parts within their tolerances")
+        ->type_name("N");
+    analyze_->add_option("--seed", analyze_request_.seed, "Seed of the spread (default 1)")
+        ->type_name("S");
+    analyze_
+        ->add_option("--cap-tolerance", analyze_request_.cap_tolerance_pct,
+                     "Capacitor tolerance of the spread in per cent (default 5)")
+        ->type_name("PCT");
+    analyze_
+        ->add_option("--threads", analyze_request_.threads,
+                     "Threads of the spread (default: one per processor)")
+        ->type_name("N");
+
+    spice_ = app.add_subcommand("spice", "Write a SPICE netlist of the circuit of a design");
+    add_design_options(*spice_, spice_request_.design);
+    add_opamp_options(*spice_, spice_request_.opamp);
+    spice_->add_flag("--ideal", spice_request_.ideal,
+                     "Use the ideal values instead of the chosen ones");
+    spice_->add_option("-o,--output", output_, "Write the netlist to FILE instead of stdout")
+        ->type_name("FILE");
+  }
+
+  bool chosen() const override { return analyze_->parsed() || spice_->parsed(); }
+
+  int run(const std::filesystem::path& data_directory, std::ostream& out,
+          std::ostream& err) override {
+    if (analyze_->parsed()) {
+      analyze_request_.design.data_directory = data_directory;
+      return run_analyze_command(analyze_request_, out, err);
+    }
+    spice_request_.design.data_directory = data_directory;
+    if (!output_.empty()) spice_request_.output = output_;
+    return run_spice_command(spice_request_, out, err);
+  }
+
+ private:
+  CLI::App* analyze_ = nullptr;
+  CLI::App* spice_ = nullptr;
+  AnalyzeRequest analyze_request_;
+  SpiceRequest spice_request_;
+  std::string output_;
+};
+
+}  // namespace
+
+std::unique_ptr<AnalysisCommands> add_analysis_commands(CLI::App& app) {
+  return std::make_unique<Commands>(app);
+}
+
+}  // namespace zeld

@@ -1,0 +1,24 @@
+// The command-line options of `zeld analyze` and `zeld spice`.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+
+namespace zeld {
+
+class AnalysisCommands {
+ public:
+  virtual ~AnalysisCommands() = default;
+  // Whether the command line chose one of the two.
+  virtual bool chosen() const = 0;
+  // Runs the chosen one; returns its exit status.
+  virtual int run(const std::filesystem::path& data_directory, std::ostream& out,
+                  std::ostream& err) = 0;
+};
+
+// Adds the two subcommands to `app`; the result holds their options.
+std::unique_ptr<AnalysisCommands> add_analysis_commands(CLI::App& app);
+
+}  // namespace zeld

@@ -1,0 +1,203 @@
+#include "app/analysis_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace zeld {
+namespace {
+
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+  std::string text(160, '\0');
+  const auto length =
+      static_cast<std::size_t>(std::snprintf(text.data(), text.size(), format, args...));
+  if (length >= text.size()) {
+    text.resize(length + 1);
+    std::snprintf(text.data(), text.size(), format, args...);
+  }
+  text.resize(length);
+  return text;
+}
+
+const char* order_name(FilterOrder order) {
+  switch (order) {
+    case FilterOrder::First:
+      return "First";
+    case FilterOrder::Second:
+      return "Second";
+    case FilterOrder::Third:
+      break;
+  }
+  return "Third";
+}
+
+std::string opamp_text(const OpAmpModel& model) {
+  if (model.is_ideal()) return "ideal op-amp";
+  const std::string a0 = std::isinf(model.a0) ? "unbounded" : formatted("%.6g", model.a0);
+  const std::string gbw =
+      std::isinf(model.gbw_hz) ? "unbounded" : formatted("%.6g Hz", model.gbw_hz);
+  return "single-pole op-amp (A0 " + a0 + ", GBW " + gbw + ")";
+}
+
+// One row: a label and a column per value set, the last one unpadded.
+void row(std::ostream& out, const std::string& label, const std::vector<std::string>& cells) {
+  std::string line = formatted("%-24s", label.c_str());
+  for (std::size_t k = 0; k + 1 < cells.size(); ++k) line += formatted("%-18s", cells[k].c_str());
+  out << line << cells.back() << '\n';
+}
+
+nlohmann::ordered_json optional_number(double value) {
+  return std::isinf(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+}
+
+nlohmann::ordered_json figures_json(const Figures& figures) {
+  nlohmann::ordered_json sections = nlohmann::ordered_json::array();
+  for (const Section& section : figures.sections) {
+    nlohmann::ordered_json entry;
+    entry["kind"] = section.kind == SectionKind::Real ? "real" : "pair";
+    entry["f0_hz"] = section.f0_hz;
+    entry["q"] = section.q ? nlohmann::ordered_json(*section.q) : nullptr;
+    sections.push_back(entry);
+  }
+  nlohmann::ordered_json json;
+  json["f_3db_hz"] = figures.f_3db_hz;
+  json["deviation_pct"] = figures.deviation_pct;
+  json["dc_gain_db"] = figures.dc_gain_db;
+  json["gain_db"] = {
+      {"2x", figures.gain_2x_db}, {"10x", figures.gain_10x_db}, {"100x", figures.gain_100x_db}};
+  json["sections"] = sections;
+  return json;
+}
+
+nlohmann::ordered_json percentiles_json(const Percentiles& p) {
+  return {{"min", p.min}, {"p0_5", p.p0_5},   {"p5", p.p5},  {"p50", p.p50},
+          {"p95", p.p95}, {"p99_5", p.p99_5}, {"max", p.max}};
+}
+
+void write_percentile_row(std::ostream& out, const char* label, const Percentiles& p,
+                          const char* format) {
+  out << formatted("%-20s", label);
+  for (const double value : {p.min, p.p0_5, p.p5, p.p50, p.p95, p.p99_5, p.max}) {
+    out << formatted(format, value);
+  }
+  out << '\n';
+}
+
+void write_spread_text(const AnalysisReport& report, std::ostream& out) {
+  const SpreadFigures& spread = *report.spread;
+  out << '\n'
+      << formatted(
+             "Spread of the chosen values over %d samples (seed %llu; resistors %g %%, "
+             "capacitors %g %%)\n",
+             spread.samples, static_cast<unsigned long long>(report.seed),
+             report.resistor_class_pct, report.cap_tolerance_pct)
+      << formatted("%-20s%11s%11s%11s%11s%11s%11s%11s\n", "", "min", "0.5 %", "5 %", "50 %", "95 %",
+                   "99.5 %", "max");
+  write_percentile_row(out, "-3 dB frequency, Hz", spread.f_3db_hz, "%11.5g");
+  write_percentile_row(out, "gain at cutoff, dB", spread.gain_db_at_cutoff, "%11.4f");
+  out << formatted("Worst-case corners (%d): -3 dB frequency from %.6g Hz to %.6g Hz\n",
+                   spread.corners, spread.corner_f_3db_min_hz, spread.corner_f_3db_max_hz);
+}
+
+}  // namespace
+
+void write_analysis_text(const AnalysisReport& report, std::ostream& out) {
+  out << order_name(report.order) << "-order low-pass filter, cutoff "
+      << formatted("%.6g Hz, %g %% resistors, ", report.cutoff_hz, report.resistor_class_pct)
+      << opamp_text(report.opamp) << '\n';
+  if (!report.design.empty()) out << "Design: " << report.design << '\n';
+  // The ideal and chosen values; with the best fit ideal, nearest and best.
+  std::vector<const Figures*> sets{&report.ideal, &report.chosen};
+  std::vector<std::string> heads{"ideal values", "chosen values"};
+  if (report.nearest) {
+    sets.insert(sets.begin() + 1, &*report.nearest);
+    heads = {"ideal values", "nearest values", "best values"};
+  }
+  const auto cells = [&](const auto& cell_of) {
+    std::vector<std::string> texts;
+    for (const Figures* figures : sets) texts.push_back(cell_of(*figures));
+    return texts;
+  };
+  row(out, "", heads);
+  const Figures& i = report.ideal;
+  const Figures& c = report.chosen;
+  const auto hz = [](double f) { return formatted("%.6g Hz", f); };
+  const auto db = [](double g) { return formatted("%.2f dB", g); };
+  row(out, "-3 dB frequency", cells([&](const Figures& f) { return hz(f.f_3db_hz); }));
+  row(out, "deviation",
+      cells([](const Figures& f) { return formatted("%+.3f %%", f.deviation_pct); }));
+  for (std::size_t k = 0; k < i.sections.size(); ++k) {
+    const bool real = i.sections[k].kind == SectionKind::Real;
+    const std::string name = formatted("section %zu, %s", k + 1, real ? "real pole" : "pair");
+    row(out, name + " f0", cells([&](const Figures& f) { return hz(f.sections[k].f0_hz); }));
+    if (!real) {
+      row(out, name + " Q",
+          cells([&](const Figures& f) { return formatted("%.4f", *f.sections[k].q); }));
+    }
+  }
+  row(out, "gain at 2x cutoff", cells([&](const Figures& f) { return db(f.gain_2x_db); }));
+  row(out, "gain at 10x cutoff", cells([&](const Figures& f) { return db(f.gain_10x_db); }));
+  row(out, "gain at 100x cutoff", cells([&](const Figures& f) { return db(f.gain_100x_db); }));
+  if (std::fabs(c.deviation_pct) > report.resistor_class_pct) {
+    out << formatted(
+        "The chosen parts miss the requested cutoff by %.2f %%, more than the %g %% resistor "
+        "tolerance.\n",
+        std::fabs(c.deviation_pct), report.resistor_class_pct);
+  }
+  if (report.spread) write_spread_text(report, out);
+}
+
+nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
+  nlohmann::ordered_json json;
+  json["order"] = static_cast<int>(report.order);
+  json["cutoff_hz"] = report.cutoff_hz;
+  json["tolerance_pct"] = report.tolerance_pct;
+  json["resistor_tolerance_pct"] = report.resistor_class_pct;
+  json["opamp"] = {{"model", report.opamp.is_ideal() ? "ideal" : "single-pole"},
+                   {"gbw_hz", optional_number(report.opamp.gbw_hz)},
+                   {"a0", optional_number(report.opamp.a0)}};
+  json["ideal"] = figures_json(report.ideal);
+  json["chosen"] = figures_json(report.chosen);
+  if (report.nearest) json["nearest"] = figures_json(*report.nearest);
+  if (report.spread) {
+    const SpreadFigures& spread = *report.spread;
+    json["spread"] = {
+        {"samples", spread.samples},
+        {"seed", report.seed},
+        {"cap_tolerance_pct", report.cap_tolerance_pct},
+        {"resistor_tolerance_pct", report.resistor_class_pct},
+        {"f_3db_hz", percentiles_json(spread.f_3db_hz)},
+        {"gain_db_at_cutoff", percentiles_json(spread.gain_db_at_cutoff)},
+        {"corners",
+         {{"count", spread.corners},
+          {"f_3db_hz",
+           {{"min", spread.corner_f_3db_min_hz}, {"max", spread.corner_f_3db_max_hz}}}}}};
+  }
+  return json;
+}
+
+void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
+                     std::ostream& out) {
+  out << "f_hz,ideal_gain_db,ideal_phase_deg,chosen_gain_db,chosen_phase_deg\n";
+  for (std::size_t k = 0; k < ideal.size(); ++k) {
+    out << formatted("%.10g,%.10g,%.10g,%.10g,%.10g\n", ideal[k].f_hz, ideal[k].gain_db,
+                     ideal[k].phase_deg, chosen[k].gain_db, chosen[k].phase_deg);
+  }
+}
+
+nlohmann::ordered_json sweep_json(const std::vector<SweepPoint>& ideal,
+                                  const std::vector<SweepPoint>& chosen) {
+  nlohmann::ordered_json points = nlohmann::ordered_json::array();
+  for (std::size_t k = 0; k < ideal.size(); ++k) {
+    points.push_back({{"f_hz", ideal[k].f_hz},
+                      {"ideal_gain_db", ideal[k].gain_db},
+                      {"ideal_phase_deg", ideal[k].phase_deg},
+                      {"chosen_gain_db", chosen[k].gain_db},
+                      {"chosen_phase_deg", chosen[k].phase_deg}});
+  }
+  return points;
+}
+
+}  // namespace zeld

@@ -1,0 +1,42 @@
+// The figures of `zeld analyze` as text and as JSON.
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/spread.h"
+#include "analysis/sweep.h"
+
+namespace zeld {
+
+// What one analysis found, for the ideal and the chosen values.
+struct AnalysisReport {
+  FilterOrder order = FilterOrder::First;
+  double cutoff_hz = 0;
+  double tolerance_pct = 0;
+  double resistor_class_pct = 1;
+  OpAmpModel opamp;
+  Figures ideal;
+  Figures chosen;
+  // A design other than the classic one: the line that names it, and with the
+  // best fit the nearest-value figures to show beside the best ones.
+  std::string design;
+  std::optional<Figures> nearest;
+  std::optional<SpreadFigures> spread;
+  std::uint64_t seed = 0;
+  double cap_tolerance_pct = 0;
+};
+
+void write_analysis_text(const AnalysisReport& report, std::ostream& out);
+nlohmann::ordered_json analysis_json(const AnalysisReport& report);
+
+// The sweep of both value sets at the same frequencies.
+void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
+                     std::ostream& out);
+nlohmann::ordered_json sweep_json(const std::vector<SweepPoint>& ideal,
+                                  const std::vector<SweepPoint>& chosen);
+
+}  // namespace zeld

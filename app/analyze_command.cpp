@@ -1,0 +1,160 @@
+#include "app/analyze_command.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "alternatives/alternative_design.h"
+#include "analysis/analysis_error.h"
+#include "app/analysis_report.h"
+#include "design/value_selection.h"
+
+namespace zeld {
+namespace {
+
+struct SweepRange {
+  double from_hz;
+  double to_hz;
+  int points;
+};
+
+// A whole decimal number, or nothing.
+std::optional<double> number_of(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// "" for 1/100 to 100 times the cutoff in 201 points, else FROM:TO[:POINTS].
+SweepRange sweep_range_of(const std::string& text, double cutoff_hz) {
+  if (text.empty()) return {cutoff_hz / 100, cutoff_hz * 100, 201};
+  std::vector<std::string> fields(1);
+  for (const char c : text) {
+    if (c == ':') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  const bool fields_fit = fields.size() == 2 || fields.size() == 3;
+  const double from = fields_fit ? number_of(fields[0]).value_or(0) : 0;
+  const double to = fields_fit ? number_of(fields[1]).value_or(0) : 0;
+  const double points = fields.size() == 3 ? number_of(fields[2]).value_or(0) : 201;
+  const bool whole_points = points >= 2 && points <= 1e6 && points == std::trunc(points);
+  if (!fields_fit || !(from > 0 && from < to) || !whole_points) {
+    throw AnalysisError(
+        "--sweep takes FROM:TO[:POINTS], 0 < FROM < TO in hertz and 2 to 1000000 points, not \"" +
+        text + "\"");
+  }
+  return {from, to, static_cast<int>(points)};
+}
+
+Figures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set,
+                   const OpAmpModel& model) {
+  const AcResponse response(make_circuit(order, part_values(sheet, set)), model);
+  return compute_figures(response, sheet.cutoff_hz);
+}
+
+std::vector<SweepPoint> sweep_of(FilterOrder order, const DesignSheet& sheet, ValueSet set,
+                                 const OpAmpModel& model, const SweepRange& range) {
+  const AcResponse response(make_circuit(order, part_values(sheet, set)), model);
+  return log_sweep(response, range.from_hz, range.to_hz, range.points);
+}
+
+}  // namespace
+
+OpAmpModel opamp_model_of(const OpAmpOptions& options) {
+  OpAmpModel model;
+  if (options.a0) model.a0 = *options.a0;
+  if (options.gbw_hz) model.gbw_hz = *options.gbw_hz;
+  check_opamp_model(model);
+  return model;
+}
+
+double resistor_class_pct(float tolerance_pct) {
+  const TableFile& table = resistor_table_for(tolerance_pct);
+  if (&table == &kFivePercentResistors) return 5;
+  if (&table == &kTenPercentResistors) return 10;
+  return 1;
+}
+
+int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::ostream& err) {
+  FilterOrder order = FilterOrder::First;
+  PassState state;
+  if (const int refused = read_design_request(request.design, order, state, err)) return refused;
+  AnalysisReport report;
+  std::optional<SweepRange> sweep;
+  SpreadRequest spread;
+  try {
+    report.opamp = opamp_model_of(request.opamp);
+    if (request.sweep) sweep = sweep_range_of(*request.sweep, state.sheet.cutoff_hz);
+    if (request.spread) {
+      spread.samples = *request.spread;
+      spread.seed = request.seed;
+      spread.resistor_tolerance_pct = resistor_class_pct(state.sheet.tolerance_pct);
+      spread.capacitor_tolerance_pct = request.cap_tolerance_pct;
+      spread.threads = request.threads;
+      if (spread.samples < 1) throw AnalysisError("--spread takes a number of samples above 0");
+      if (!(spread.capacitor_tolerance_pct >= 0 && spread.capacitor_tolerance_pct < 100)) {
+        throw AnalysisError("--cap-tolerance takes a percentage from 0 up to 100");
+      }
+      if (spread.threads < 0) throw AnalysisError("--threads takes 0 (all processors) or more");
+    }
+  } catch (const AnalysisError& refusal) {
+    err << "zeld: " << refusal.what() << '\n';
+    return 2;
+  }
+  try {
+    const DesignChoice choice = design_choice_of(request.design);
+    DesignSheet sheet;
+    if (choice.is_classic_design()) {
+      sheet = designed_sheet(order, state, request.design.data_directory);
+    } else {
+      const DesignOutcome outcome =
+          build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,
+                       request.design.data_directory);
+      sheet = outcome.sheet;
+      report.design = describe(choice);
+      if (choice.fit == Fit::Best) {
+        report.nearest = figures_of(order, outcome.nearest, ValueSet::Chosen, report.opamp);
+      }
+    }
+    report.order = order;
+    report.cutoff_hz = sheet.cutoff_hz;
+    report.tolerance_pct = sheet.tolerance_pct;
+    report.resistor_class_pct = resistor_class_pct(sheet.tolerance_pct);
+    report.ideal = figures_of(order, sheet, ValueSet::Ideal, report.opamp);
+    report.chosen = figures_of(order, sheet, ValueSet::Chosen, report.opamp);
+    if (request.spread) {
+      report.seed = spread.seed;
+      report.cap_tolerance_pct = spread.capacitor_tolerance_pct;
+      report.spread = compute_spread(order, part_values(sheet, ValueSet::Chosen), report.opamp,
+                                     sheet.cutoff_hz, spread);
+    }
+    if (sweep) {
+      const auto ideal = sweep_of(order, sheet, ValueSet::Ideal, report.opamp, *sweep);
+      const auto chosen = sweep_of(order, sheet, ValueSet::Chosen, report.opamp, *sweep);
+      if (request.design.json) {
+        auto json = analysis_json(report);
+        json["sweep"] = sweep_json(ideal, chosen);
+        out << json.dump(2) << '\n';
+      } else {
+        write_sweep_csv(ideal, chosen, out);
+      }
+    } else if (request.design.json) {
+      out << analysis_json(report).dump(2) << '\n';
+    } else {
+      write_analysis_text(report, out);
+    }
+  } catch (const std::exception& failure) {  // a DataFault or an AnalysisError
+    err << "zeld: " << failure.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zeld

@@ -1,0 +1,53 @@
+// `zeld analyze` and `zeld spice`: the response of the circuit a design
+// builds, its spread over the part tolerances, and its SPICE netlist.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "analysis/response.h"
+#include "app/design_command.h"
+
+namespace zeld {
+
+// --gbw and --a0; with neither the op-amp is ideal, and a missing one of the
+// two is unbounded.
+struct OpAmpOptions {
+  std::optional<double> gbw_hz;
+  std::optional<double> a0;
+};
+
+struct AnalyzeRequest {
+  DesignRequest design;  // order, cutoff, tolerance, --json, data directory
+  OpAmpOptions opamp;
+  std::optional<std::string> sweep;  // "" for the default range, else FROM:TO[:POINTS]
+  std::optional<int> spread;         // number of samples
+  std::uint64_t seed = 1;
+  double cap_tolerance_pct = 5;
+  int threads = 0;  // 0: one per processor
+};
+
+struct SpiceRequest {
+  DesignRequest design;
+  OpAmpOptions opamp;
+  bool ideal = false;  // the ideal values instead of the chosen ones
+  std::optional<std::filesystem::path> output;
+};
+
+// Each writes its result to `out`, refusals and faults to `err`, and returns
+// the exit status: 0, 2 for refused input, 1 for a data fault or a circuit
+// the analysis cannot solve.
+int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::ostream& err);
+int run_spice_command(const SpiceRequest& request, std::ostream& out, std::ostream& err);
+
+// The op-amp model of the options. Throws AnalysisError for a gain or a
+// gain-bandwidth product that is not above zero.
+OpAmpModel opamp_model_of(const OpAmpOptions& options);
+
+// The resistor tolerance class a tolerance answer selects: 1, 5 or 10 %.
+double resistor_class_pct(float tolerance_pct);
+
+}  // namespace zeld

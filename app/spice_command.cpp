@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+
+#include "analysis/analysis_error.h"
+#include "analysis/netlist.h"
+#include "app/analyze_command.h"
+
+namespace zeld {
+namespace {
+
+const char* order_word(FilterOrder order) {
+  switch (order) {
+    case FilterOrder::First:
+      return "first";
+    case FilterOrder::Second:
+      return "second";
+    case FilterOrder::Third:
+      break;
+  }
+  return "third";
+}
+
+std::string hertz(double f_hz) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g Hz", f_hz);
+  return text;
+}
+
+}  // namespace
+
+int run_spice_command(const SpiceRequest& request, std::ostream& out, std::ostream& err) {
+  FilterOrder order = FilterOrder::First;
+  PassState state;
+  if (const int refused = read_design_request(request.design, order, state, err)) return refused;
+  OpAmpModel model;
+  try {
+    model = opamp_model_of(request.opamp);
+  } catch (const AnalysisError& refusal) {
+    err << "zeld: " << refusal.what() << '\n';
+    return 2;
+  }
+  std::string netlist;
+  try {
+    const DesignChoice choice = design_choice_of(request.design);
+    const DesignSheet sheet = designed_sheet(order, state, request.design.data_directory, choice);
+    const ValueSet set = request.ideal ? ValueSet::Ideal : ValueSet::Chosen;
+    NetlistRequest netlist_request;
+    netlist_request.cutoff_hz = sheet.cutoff_hz;
+    netlist_request.title = std::string("ZELD ") + order_word(order) + "-order low-pass filter, " +
+                            (request.ideal ? "ideal" : "chosen") + " values, cutoff " +
+                            hertz(sheet.cutoff_hz);
+    if (!choice.is_classic_design()) netlist_request.title += "; " + describe(choice);
+    netlist = spice_netlist(make_circuit(order, part_values(sheet, set)), model, netlist_request);
+  } catch (const std::exception& failure) {  // a DataFault or an AnalysisError
+    err << "zeld: " << failure.what() << '\n';
+    return 1;
+  }
+  if (!request.output) {
+    out << netlist;
+    return 0;
+  }
+  std::ofstream file(*request.output, std::ios::binary);
+  file << netlist;
+  file.close();
+  if (!file) {
+    err << "zeld: cannot write " << request.output->string() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zeld

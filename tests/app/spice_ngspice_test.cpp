@@ -1,0 +1,75 @@
+// The exported netlists run through ngspice agree with ZELD's own analysis.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "app/analyze_command.h"
+
+namespace zeld {
+namespace {
+
+// stdout of a shell command.
+std::string output_of(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+double measure(const std::string& log, const std::string& name) {
+  std::smatch match;
+  const std::regex line("(^|\\n)" + name + "\\s*=\\s*([-+0-9.eE]+)");
+  if (!std::regex_search(log, match, line)) {
+    ADD_FAILURE() << name << " missing from ngspice's output:\n" << log;
+    return 0;
+  }
+  return std::stod(match[2]);
+}
+
+TEST(SpiceNetlist, NgspiceAgreesWithTheAnalysis) {
+  ASSERT_FALSE(output_of("command -v ngspice").empty())
+      << "ngspice is needed for this test (Debian package ngspice)";
+  const std::filesystem::path data = std::filesystem::path(ZELD_BUILD_DIR) / "share/zeld";
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "zeld-check.cir";
+  for (const int order : {1, 2, 3}) {
+    for (const char* cutoff : {"3.3", "1000", "47000"}) {
+      for (const char* tolerance : {"1", "5", "10"}) {
+        for (const bool single_pole : {false, true}) {
+          DesignRequest design;
+          design.order = order;
+          design.cutoff = cutoff;
+          design.tolerance = tolerance;
+          design.data_directory = data;
+          OpAmpOptions opamp;
+          if (single_pole) opamp = {1e6, 2e5};
+          SpiceRequest spice{design, opamp, false, file};
+          std::ostringstream out;
+          std::ostringstream err;
+          ASSERT_EQ(run_spice_command(spice, out, err), 0) << err.str();
+          AnalyzeRequest analyze;
+          analyze.design = design;
+          analyze.design.json = true;
+          analyze.opamp = opamp;
+          ASSERT_EQ(run_analyze_command(analyze, out, err), 0) << err.str();
+          const auto chosen = nlohmann::json::parse(out.str())["chosen"];
+          const std::string log = output_of("ngspice -b '" + file.string() + "' 2>/dev/null");
+          const std::string where = std::to_string(order) + "/" + cutoff + "/" + tolerance +
+                                    (single_pole ? " single-pole" : " ideal");
+          const double f_3db = chosen["f_3db_hz"];
+          EXPECT_NEAR(measure(log, "f_3db") / f_3db, 1, 1e-3) << where;
+          EXPECT_NEAR(measure(log, "gain_10x"), chosen["gain_db"]["10x"].get<double>(), 0.01)
+              << where;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeld
