@@ -206,7 +206,7 @@ TEST(DesignChoiceCommand, NgspiceFindsTheButterworthAndBestFitPoints) {
         ASSERT_EQ(run(spice, run_spice_command).status, 0);
         const double simulated = ngspice_f_3db(file);
         if (ideal) {
-          EXPECT_NEAR(simulated / std::stod(cutoff), 1, 2e-3);
+          EXPECT_NEAR(simulated / std::stod(cutoff), 1, 1e-3);
         } else {
           AnalyzeRequest analyze;
           analyze.design = spice.design;
