@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
+
+#include "analysis/analysis_error.h"
 
 namespace zeld {
 namespace {
@@ -171,12 +174,17 @@ void choose_best_fit(FilterOrder order, const std::vector<SectionTarget>& target
       place(stages[i], choices[i][leader.picks[i]].values, trial);
     }
     balance_bias(order, trial.chosen_r);
-    response.set_values(chosen_part_values(trial));
-    leader.f_3db_error = std::fabs(response.f_3db_hz() / target_f_3db - 1);
+    try {
+      response.set_values(chosen_part_values(trial));
+      leader.f_3db_error = std::fabs(response.f_3db_hz() / target_f_3db - 1);
+    } catch (const AnalysisError&) {  // no -3 dB point within the search range
+      leader.f_3db_error = std::numeric_limits<double>::infinity();
+    }
   }
   const auto best =
       std::min_element(leaders.begin(), leaders.end(),
                        [](const Ranked& a, const Ranked& b) { return a.key() < b.key(); });
+  if (std::isinf(best->f_3db_error)) return;  // none the search can place: keep the nearest
   for (std::size_t i = 0; i < stages.size(); ++i) {
     place(stages[i], choices[i][best->picks[i]].values, sheet);
   }
