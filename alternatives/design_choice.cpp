@@ -83,7 +83,7 @@ std::string describe(const DesignChoice& choice) {
     line += std::string(name_of(choice.capacitors)) + " capacitors first";
   }
   char level[48];
-  std::snprintf(level, sizeof level, ", %g ohm level", choice.resistance_ohms);
+  std::snprintf(level, sizeof level, ", %.10g ohm level", choice.resistance_ohms);
   return line + level;
 }
 
