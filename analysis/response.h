@@ -80,7 +80,9 @@ class AcResponse {
   void set_opamp_model(const OpAmpModel& model);
 
   // Vout/Vin at f_hz (0 is DC). Throws AnalysisError when the equations have
-  // no unique solution there.
+  // no unique solution there. Far in the stop band, below about -150 dB, the
+  // result keeps fewer digits: the node voltages it is the difference of are
+  // many orders larger.
   std::complex<double> transfer(double f_hz) const;
   double gain_db(double f_hz) const;
   // In degrees, in (-180, 180].
