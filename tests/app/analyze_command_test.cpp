@@ -65,7 +65,9 @@ PartValues design_values(int order, const std::string& cutoff, const std::string
   for (const auto& part : design["parts"]) {
     const std::string label = part["label"];
     const int k = label[1] - '0';
-    (label[0] == 'R' ? values.r[k] : values.c[k]) = part[set].get<double>();
+    // The design writes each single as the shortest decimal that reads back
+    // to it: read back to that single, the very value the analysis used.
+    (label[0] == 'R' ? values.r[k] : values.c[k]) = part[set].get<float>();
   }
   return values;
 }
