@@ -1,6 +1,7 @@
 #include "app/analysis_cli.h"
 
 #include "app/analyze_command.h"
+#include "app/design_choice_cli.h"
 
 namespace zeld {
 namespace {
@@ -16,6 +17,7 @@ void add_design_options(CLI::App& command, DesignRequest& design) {
       ->required();
   command.add_option("--tolerance", design.tolerance,
                      "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+  add_design_choice_options(command, design);
 }
 
 void add_opamp_options(CLI::App& command, OpAmpOptions& opamp) {

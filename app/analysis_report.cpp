@@ -41,10 +41,11 @@ std::string opamp_text(const OpAmpModel& model) {
   return "single-pole op-amp (A0 " + a0 + ", GBW " + gbw + ")";
 }
 
-// One row: a label and the ideal and chosen columns.
-void row(std::ostream& out, const std::string& label, const std::string& ideal,
-         const std::string& chosen) {
-  out << formatted("%-24s%-18s%s\n", label.c_str(), ideal.c_str(), chosen.c_str());
+// One row: a label and a column per value set, the last one unpadded.
+void row(std::ostream& out, const std::string& label, const std::vector<std::string>& cells) {
+  std::string line = formatted("%-24s", label.c_str());
+  for (std::size_t k = 0; k + 1 < cells.size(); ++k) line += formatted("%-18s", cells[k].c_str());
+  out << line << cells.back() << '\n';
 }
 
 nlohmann::ordered_json optional_number(double value) {
@@ -106,26 +107,39 @@ void write_analysis_text(const AnalysisReport& report, std::ostream& out) {
   out << order_name(report.order) << "-order low-pass filter, cutoff "
       << formatted("%.6g Hz, %g %% resistors, ", report.cutoff_hz, report.resistor_class_pct)
       << opamp_text(report.opamp) << '\n';
-  row(out, "", "ideal values", "chosen values");
+  if (!report.design.empty()) out << "Design: " << report.design << '\n';
+  // The ideal and chosen values; with the best fit ideal, nearest and best.
+  std::vector<const Figures*> sets{&report.ideal, &report.chosen};
+  std::vector<std::string> heads{"ideal values", "chosen values"};
+  if (report.nearest) {
+    sets.insert(sets.begin() + 1, &*report.nearest);
+    heads = {"ideal values", "nearest values", "best values"};
+  }
+  const auto cells = [&](const auto& cell_of) {
+    std::vector<std::string> texts;
+    for (const Figures* figures : sets) texts.push_back(cell_of(*figures));
+    return texts;
+  };
+  row(out, "", heads);
   const Figures& i = report.ideal;
   const Figures& c = report.chosen;
   const auto hz = [](double f) { return formatted("%.6g Hz", f); };
   const auto db = [](double g) { return formatted("%.2f dB", g); };
-  row(out, "-3 dB frequency", hz(i.f_3db_hz), hz(c.f_3db_hz));
-  row(out, "deviation", formatted("%+.3f %%", i.deviation_pct),
-      formatted("%+.3f %%", c.deviation_pct));
+  row(out, "-3 dB frequency", cells([&](const Figures& f) { return hz(f.f_3db_hz); }));
+  row(out, "deviation",
+      cells([](const Figures& f) { return formatted("%+.3f %%", f.deviation_pct); }));
   for (std::size_t k = 0; k < i.sections.size(); ++k) {
     const bool real = i.sections[k].kind == SectionKind::Real;
     const std::string name = formatted("section %zu, %s", k + 1, real ? "real pole" : "pair");
-    row(out, name + " f0", hz(i.sections[k].f0_hz), hz(c.sections[k].f0_hz));
+    row(out, name + " f0", cells([&](const Figures& f) { return hz(f.sections[k].f0_hz); }));
     if (!real) {
-      row(out, name + " Q", formatted("%.4f", *i.sections[k].q),
-          formatted("%.4f", *c.sections[k].q));
+      row(out, name + " Q",
+          cells([&](const Figures& f) { return formatted("%.4f", *f.sections[k].q); }));
     }
   }
-  row(out, "gain at 2x cutoff", db(i.gain_2x_db), db(c.gain_2x_db));
-  row(out, "gain at 10x cutoff", db(i.gain_10x_db), db(c.gain_10x_db));
-  row(out, "gain at 100x cutoff", db(i.gain_100x_db), db(c.gain_100x_db));
+  row(out, "gain at 2x cutoff", cells([&](const Figures& f) { return db(f.gain_2x_db); }));
+  row(out, "gain at 10x cutoff", cells([&](const Figures& f) { return db(f.gain_10x_db); }));
+  row(out, "gain at 100x cutoff", cells([&](const Figures& f) { return db(f.gain_100x_db); }));
   if (std::fabs(c.deviation_pct) > report.resistor_class_pct) {
     out << formatted(
         "The chosen parts miss the requested cutoff by %.2f %%, more than the %g %% resistor "
@@ -146,6 +160,7 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
                    {"a0", optional_number(report.opamp.a0)}};
   json["ideal"] = figures_json(report.ideal);
   json["chosen"] = figures_json(report.chosen);
+  if (report.nearest) json["nearest"] = figures_json(*report.nearest);
   if (report.spread) {
     const SpreadFigures& spread = *report.spread;
     json["spread"] = {

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/spread.h"
@@ -20,6 +21,10 @@ struct AnalysisReport {
   OpAmpModel opamp;
   Figures ideal;
   Figures chosen;
+  // A design other than the classic one: the line that names it, and with the
+  // best fit the nearest-value figures to show beside the best ones.
+  std::string design;
+  std::optional<Figures> nearest;
   std::optional<SpreadFigures> spread;
   std::uint64_t seed = 0;
   double cap_tolerance_pct = 0;

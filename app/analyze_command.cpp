@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "alternatives/alternative_design.h"
 #include "analysis/analysis_error.h"
 #include "app/analysis_report.h"
 #include "design/value_selection.h"
@@ -108,7 +109,20 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
     return 2;
   }
   try {
-    const DesignSheet sheet = designed_sheet(order, state, request.design.data_directory);
+    const DesignChoice choice = design_choice_of(request.design);
+    DesignSheet sheet;
+    if (choice.is_classic_design()) {
+      sheet = designed_sheet(order, state, request.design.data_directory);
+    } else {
+      const DesignOutcome outcome =
+          build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,
+                       request.design.data_directory);
+      sheet = outcome.sheet;
+      report.design = describe(choice);
+      if (choice.fit == Fit::Best) {
+        report.nearest = figures_of(order, outcome.nearest, ValueSet::Chosen, report.opamp);
+      }
+    }
     report.order = order;
     report.cutoff_hz = sheet.cutoff_hz;
     report.tolerance_pct = sheet.tolerance_pct;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/module_parts.h"
+#include "app/design_outcome_output.h"
 #include "app/screens.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
@@ -119,8 +120,20 @@ std::string json_array(const std::vector<std::string>& items, int depth) {
   return text + indent(depth) + "]";
 }
 
+// A member's value laid out by dump(2) one level in.
+std::string nested_json(const nlohmann::ordered_json& value) {
+  std::string text = value.dump(2);
+  std::string shifted;
+  for (const char c : text) {
+    shifted += c;
+    if (c == '\n') shifted += indent(1);
+  }
+  return shifted;
+}
+
 std::string design_json(FilterOrder order, const DesignSheet& sheet,
-                        const std::vector<ShownValue>& shown) {
+                        const std::vector<ShownValue>& shown,
+                        const nlohmann::ordered_json& extra_fields) {
   std::vector<std::string> parts;
   const auto values = part_values(order, sheet);
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -134,12 +147,16 @@ std::string design_json(FilterOrder order, const DesignSheet& sheet,
     }
     parts.push_back(json_object(part, 2));
   }
-  return json_object({{"order", std::to_string(static_cast<int>(order))},
-                      {"cutoff_hz", json_number(sheet.cutoff_hz)},
-                      {"tolerance_pct", json_number(sheet.tolerance_pct)},
-                      {"resistor_table", json_string(resistor_table_name(sheet.tolerance_pct))},
-                      {"parts", json_array(parts, 1)}},
-                     0);
+  std::vector<std::pair<std::string, std::string>> members{
+      {"order", std::to_string(static_cast<int>(order))},
+      {"cutoff_hz", json_number(sheet.cutoff_hz)},
+      {"tolerance_pct", json_number(sheet.tolerance_pct)},
+      {"resistor_table", json_string(resistor_table_name(sheet.tolerance_pct))},
+      {"parts", json_array(parts, 1)}};
+  for (const auto& [key, value] : extra_fields.items()) {
+    members.emplace_back(key, nested_json(value));
+  }
+  return json_object(members, 0);
 }
 
 }  // namespace
@@ -168,6 +185,10 @@ int read_design_request(const DesignRequest& request, FilterOrder& order, PassSt
     err << "zeld: Redo from start\n";
     return 2;
   }
+  if (!request.resistance.empty() && !resistance_from_text(request.resistance)) {
+    err << "zeld: the resistance must be a number of ohms from 100 to 1000000\n";
+    return 2;
+  }
   order = static_cast<FilterOrder>(request.order);
   state.sheet.cutoff_hz = static_cast<float>(text_to_number(*cutoff));
   if (const auto refusal = check_cutoff(state.sheet.cutoff_hz)) {
@@ -178,8 +199,20 @@ int read_design_request(const DesignRequest& request, FilterOrder& order, PassSt
   return 0;
 }
 
+DesignChoice design_choice_of(const DesignRequest& request) {
+  DesignChoice choice = request.choice;
+  if (const auto ohms = resistance_from_text(request.resistance)) choice.resistance_ohms = *ohms;
+  return choice;
+}
+
 DesignSheet designed_sheet(FilterOrder order, PassState state,
-                           const std::filesystem::path& data_directory) {
+                           const std::filesystem::path& data_directory,
+                           const DesignChoice& choice) {
+  if (!choice.is_classic_design()) {
+    return build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,
+                        data_directory)
+        .sheet;
+  }
   ClosingPromptFrontend frontend;
   Console console(frontend, CanvasPixels::GridOnly);
   design_filter(order, console, state, data_directory);
@@ -195,12 +228,20 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
   FilterOrder order = FilterOrder::First;
   PassState state;
   if (const int refused = read_design_request(request, order, state, err)) return refused;
+  const DesignChoice choice = design_choice_of(request);
 
   ClosingPromptFrontend frontend;
   // Only the picture needs pixels; the rows are read from the text grid.
   Console console(frontend, request.png ? CanvasPixels::Kept : CanvasPixels::GridOnly);
   try {
-    design_filter(order, console, state, request.data_directory);
+    std::optional<DesignOutcome> outcome;
+    if (choice.is_classic_design()) {
+      design_filter(order, console, state, request.data_directory);
+    } else {
+      outcome = build_design(order, state.sheet.cutoff_hz, state.sheet.tolerance_pct, choice,
+                             request.data_directory);
+      state.sheet = outcome->sheet;
+    }
     const DesignSheet designed = state.sheet;  // before the report rescales it
     std::string png_bytes;
     if (request.png) {
@@ -229,9 +270,17 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
     if (png_on_output) {
       out.write(png_bytes.data(), static_cast<std::streamsize>(png_bytes.size()));
     } else if (request.json) {
-      out << design_json(order, designed, shown) << '\n';
+      nlohmann::ordered_json design_fields = nlohmann::ordered_json::object();
+      if (outcome) add_design_fields(*outcome, design_fields);
+      out << design_json(order, designed, shown, design_fields) << '\n';
     } else {
-      for (const std::string& row : rows) out << row << '\n';
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        out << rows[i] << '\n';
+        if (i == 0 && outcome) out << design_line(*outcome) << '\n';  // after the banner
+      }
+      if (outcome) {
+        for (const std::string& line : response_lines(*outcome)) out << line << '\n';
+      }
     }
   } catch (const std::exception& failure) {  // a DataFault among them
     err << "zeld: " << failure.what() << '\n';

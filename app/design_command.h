@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "alternatives/design_choice.h"
 #include "design/design_sheet.h"
 
 namespace zeld {
@@ -17,23 +18,36 @@ struct DesignRequest {
   bool json = false;
   std::optional<std::filesystem::path> png;
   std::filesystem::path data_directory;
+  // The design beside the classic one; `resistance` is the --resistance
+  // text, empty for the choice's level.
+  DesignChoice choice;
+  std::string resistance;
 };
 
 // Reads the order, the cutoff and the tolerance of `request` into `order` and
-// `state.sheet` as every scripted command reads them. Returns 0, or the exit
-// status 2 after writing the refusal to `err`.
+// `state.sheet` as every scripted command reads them, and checks its
+// --resistance text. Returns 0, or the exit status 2 after writing the
+// refusal to `err`.
 int read_design_request(const DesignRequest& request, FilterOrder& order, PassState& state,
                         std::ostream& err);
 
 // The sheet after the design equations and the value selection ran on the
 // entered `state`, without a screen. Throws DataFault for a missing or
 // damaged table.
+// With a `choice` other than the classic design, the sheet of that design
+// (see alternatives/alternative_design.h).
 DesignSheet designed_sheet(FilterOrder order, PassState state,
-                           const std::filesystem::path& data_directory);
+                           const std::filesystem::path& data_directory,
+                           const DesignChoice& choice = {});
+
+// The design the request's options choose, its --resistance text read (one
+// that read_design_request refused leaves the level as it is).
+DesignChoice design_choice_of(const DesignRequest& request);
 
 // Runs the design and writes the report (text or JSON) to `out`, refusals and
 // faults to `err`. Returns the exit status: 0 for a design, 2 for refused
-// input, 1 for a data fault.
+// input (a resistance outside 100 ohm ... 1 Mohm among it), 1 for a data
+// fault.
 int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err);
 
 // A single as a JSON number: a whole value as an integer, any other as the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/analysis_cli.h"
+#include "app/design_choice_cli.h"
 #include "app/design_command.h"
 #include "app/main_loop.h"
 #include "app/module_parts.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
                    "Also write the result screen as a PNG picture to FILE; - writes it to "
                    "standard output in place of the report")
       ->type_name("FILE");
+  zeld::add_design_choice_options(*design, request);
 
   const auto analysis = zeld::add_analysis_commands(app);
 

@@ -42,13 +42,15 @@ int run_spice_command(const SpiceRequest& request, std::ostream& out, std::ostre
   }
   std::string netlist;
   try {
-    const DesignSheet sheet = designed_sheet(order, state, request.design.data_directory);
+    const DesignChoice choice = design_choice_of(request.design);
+    const DesignSheet sheet = designed_sheet(order, state, request.design.data_directory, choice);
     const ValueSet set = request.ideal ? ValueSet::Ideal : ValueSet::Chosen;
     NetlistRequest netlist_request;
     netlist_request.cutoff_hz = sheet.cutoff_hz;
     netlist_request.title = std::string("ZELD ") + order_word(order) + "-order low-pass filter, " +
                             (request.ideal ? "ideal" : "chosen") + " values, cutoff " +
                             hertz(sheet.cutoff_hz);
+    if (!choice.is_classic_design()) netlist_request.title += "; " + describe(choice);
     netlist = spice_netlist(make_circuit(order, part_values(sheet, set)), model, netlist_request);
   } catch (const std::exception& failure) {  // a DataFault or an AnalysisError
     err << "zeld: " << failure.what() << '\n';

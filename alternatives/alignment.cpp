@@ -1,0 +1,270 @@
+#include "alternatives/alignment.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <utility>
+
+namespace zeld {
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// The classic design's constants and arithmetic: each assignment evaluated
+// in extended precision and rounded to single once, when stored.
+using Extended = long double;
+constexpr float kRcConstant = 0.159f;
+constexpr float kThirdOrderRc = std::bit_cast<float>(std::uint32_t{0x3E53DF91});
+constexpr float kTwo = 2.0f;
+constexpr float kMinimumCapacitance = 5e-12f;
+
+Extended wide(float value) {
+  return static_cast<Extended>(value);
+}
+float stored(Extended value) {
+  return static_cast<float>(value);
+}
+Extended root_two() {
+  return std::sqrt(wide(kTwo));
+}
+bool below_minimum_capacitance(float capacitance) {
+  return !(capacitance >= kMinimumCapacitance);
+}
+
+void classic_first_order(DesignSheet& d, float level) {
+  d.ideal_r[1] = level;
+  d.ideal_r[2] = d.ideal_r[1];
+  d.ideal_c[1] = stored(wide(kRcConstant) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
+  if (below_minimum_capacitance(d.ideal_c[1])) {
+    d.ideal_c[1] = kMinimumCapacitance;
+    d.ideal_r[1] = stored(wide(kRcConstant) / (wide(d.ideal_c[1]) * wide(d.cutoff_hz)));
+    d.ideal_r[2] = d.ideal_r[1];
+  }
+}
+
+void classic_second_order(DesignSheet& d, float level) {
+  d.ideal_r[1] = stored(wide(level) / wide(kTwo));
+  d.ideal_r[2] = d.ideal_r[1];
+  d.ideal_r[3] = stored(wide(d.ideal_r[1]) + wide(d.ideal_r[2]));
+  d.ideal_c[1] = stored(wide(kRcConstant) / (root_two() * wide(d.ideal_r[2]) * wide(d.cutoff_hz)));
+  d.ideal_c[2] = stored(wide(d.ideal_c[1]) * wide(kTwo));
+  if (below_minimum_capacitance(d.ideal_c[1])) {
+    d.ideal_c[1] = kMinimumCapacitance;
+    d.ideal_c[2] = stored(wide(d.ideal_c[1]) * wide(kTwo));
+    d.ideal_r[2] =
+        stored(wide(kRcConstant) / (root_two() * wide(d.ideal_c[1]) * wide(d.cutoff_hz)));
+    d.ideal_r[1] = d.ideal_r[2];
+    d.ideal_r[3] = stored(wide(d.ideal_r[1]) + wide(d.ideal_r[2]));
+  }
+}
+
+void classic_third_order(DesignSheet& d, float level) {
+  d.ideal_r[1] = level;
+  d.ideal_r[3] = level;
+  d.ideal_r[4] = d.ideal_r[3];
+  d.ideal_r[2] = d.ideal_r[1];
+  d.ideal_r[5] = stored(wide(d.ideal_r[3]) + wide(d.ideal_r[4]));
+  d.ideal_c[1] = stored(wide(kThirdOrderRc) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
+  d.ideal_c[3] =
+      stored(wide(kThirdOrderRc) / (root_two() * wide(d.ideal_r[4]) * wide(d.cutoff_hz)));
+  d.ideal_c[2] = stored(wide(d.ideal_c[3]) * wide(kTwo));
+  if (below_minimum_capacitance(d.ideal_c[3])) {
+    d.ideal_c[3] = kMinimumCapacitance;
+    d.ideal_r[4] =
+        stored(wide(kThirdOrderRc) / (root_two() * wide(d.ideal_c[3]) * wide(d.cutoff_hz)));
+    d.ideal_r[1] = d.ideal_r[4];
+    d.ideal_c[1] = stored(wide(kThirdOrderRc) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
+    d.ideal_r[2] = d.ideal_r[1];
+    d.ideal_r[3] = d.ideal_r[1];
+    d.ideal_r[5] = stored(wide(d.ideal_r[3]) + wide(d.ideal_r[4]));
+    d.ideal_c[2] = stored(wide(d.ideal_c[3]) * wide(kTwo));
+  }
+}
+
+// Capacitors of each stage at the impedance level `level`, in double.
+std::array<double, 4> capacitors_at(FilterOrder order, const std::vector<SectionTarget>& targets,
+                                    double level) {
+  std::array<double, 4> c{};
+  const auto& stages = stages_of(order).stages;
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const StageParts& stage = stages[i];
+    const double r = level * stage.level_share;
+    if (stage.kind == SectionKind::Real) {
+      c[stage.c_ground] = 1 / (kTwoPi * targets[i].f0_hz * r);
+    } else {
+      c[stage.c_ground] = 1 / (kTwoPi * targets[i].f0_hz * r * 2 * targets[i].q);
+      c[stage.c_feedback] = 4 * targets[i].q * targets[i].q * c[stage.c_ground];
+    }
+  }
+  return c;
+}
+
+void aligned_design(FilterOrder order, const std::vector<SectionTarget>& targets, double level,
+                    DesignSheet& d) {
+  std::array<double, 4> c = capacitors_at(order, targets, level);
+  double smallest = c[1];
+  for (int k = 2; k <= capacitor_count(order); ++k) smallest = std::min(smallest, c[k]);
+  if (below_minimum_capacitance(static_cast<float>(smallest))) {
+    level *= smallest / static_cast<double>(kMinimumCapacitance);
+    c = capacitors_at(order, targets, level);
+  }
+  for (const StageParts& stage : stages_of(order).stages) {
+    const auto r = static_cast<float>(level * stage.level_share);
+    d.ideal_r[stage.r_a] = r;
+    if (stage.r_b != 0) d.ideal_r[stage.r_b] = r;
+  }
+  for (int k = 1; k <= capacitor_count(order); ++k) d.ideal_c[k] = static_cast<float>(c[k]);
+  balance_bias(order, d.ideal_r);
+}
+
+}  // namespace
+
+const OrderStages& stages_of(FilterOrder order) {
+  static const OrderStages first{{{SectionKind::Real, 1, 0, 1, 0, 1.0}}, {{2, 1, 0}}};
+  static const OrderStages second{{{SectionKind::Pair, 1, 2, 1, 2, 0.5}}, {{3, 1, 2}}};
+  static const OrderStages third{
+      {{SectionKind::Real, 1, 0, 1, 0, 1.0}, {SectionKind::Pair, 3, 4, 3, 2, 1.0}},
+      {{2, 1, 0}, {5, 3, 4}}};
+  switch (order) {
+    case FilterOrder::First:
+      return first;
+    case FilterOrder::Second:
+      return second;
+    case FilterOrder::Third:
+      break;
+  }
+  return third;
+}
+
+std::vector<SectionTarget> section_targets(Alignment alignment, FilterOrder order,
+                                           double cutoff_hz) {
+  const double half_power = 1 / std::numbers::sqrt2;
+  if (alignment == Alignment::Butterworth) {
+    switch (order) {
+      case FilterOrder::First:
+        return {{SectionKind::Real, cutoff_hz, 0}};
+      case FilterOrder::Second:
+        return {{SectionKind::Pair, cutoff_hz, half_power}};
+      case FilterOrder::Third:
+        break;
+    }
+    return {{SectionKind::Real, cutoff_hz, 0}, {SectionKind::Pair, cutoff_hz, 1}};
+  }
+  // The classic equations put R C at 0.159 / f (K3 / f in the third order)
+  // for the real pole and R sqrt(Cg Cf) at the same for the pair.
+  const double low_order_f0 = cutoff_hz / (kTwoPi * static_cast<double>(kRcConstant));
+  const double third_order_f0 = cutoff_hz / (kTwoPi * static_cast<double>(kThirdOrderRc));
+  switch (order) {
+    case FilterOrder::First:
+      return {{SectionKind::Real, low_order_f0, 0}};
+    case FilterOrder::Second:
+      return {{SectionKind::Pair, low_order_f0, half_power}};
+    case FilterOrder::Third:
+      break;
+  }
+  return {{SectionKind::Real, third_order_f0, 0}, {SectionKind::Pair, third_order_f0, half_power}};
+}
+
+std::vector<Section> as_sections(const std::vector<SectionTarget>& targets) {
+  std::vector<Section> sections;
+  for (const SectionTarget& target : targets) {
+    sections.push_back({target.kind, target.f0_hz,
+                        target.kind == SectionKind::Pair ? std::optional(target.q) : std::nullopt});
+  }
+  return sections;
+}
+
+double sections_f_3db_hz(std::span<const Section> sections) {
+  // D(x) = |1/H|^2 of the cascade against x = f^2, and its slope: D starts at
+  // 1 and first reaches 2 at -3 dB.
+  const auto loss = [&](double x) {
+    double d = 1;
+    double slope = 0;
+    for (const Section& section : sections) {
+      const double w = 1 / (section.f0_hz * section.f0_hz);
+      double term = 1 + x * w;
+      double term_slope = w;
+      if (section.kind == SectionKind::Pair) {
+        const double damping = w / (*section.q * *section.q);
+        term = (1 - x * w) * (1 - x * w) + x * damping;
+        term_slope = -2 * w * (1 - x * w) + damping;
+      }
+      slope = slope * term + d * term_slope;
+      d *= term;
+    }
+    return std::pair{d - 2, slope};
+  };
+  double lowest_f0 = sections.front().f0_hz;
+  for (const Section& section : sections) lowest_f0 = std::min(lowest_f0, section.f0_hz);
+  // A bracket of steps of a factor 2 in f, then Newton's method kept inside it.
+  double low = lowest_f0 * lowest_f0 / 64;
+  double high = low;
+  while (loss(high).first < 0) {
+    low = high;
+    high *= 4;
+  }
+  double x = high;
+  for (int step = 0; step < 100 && high - low > 1e-15 * high; ++step) {
+    const auto [excess, slope] = loss(x);
+    if (excess == 0) break;
+    (excess < 0 ? low : high) = x;
+    const double newton = x - excess / slope;
+    const double next = slope > 0 && newton > low && newton < high ? newton : (low + high) / 2;
+    if (std::fabs(next - x) <= 1e-15 * x) {
+      x = next;
+      break;
+    }
+    x = next;
+  }
+  return std::sqrt(x);
+}
+
+DesignSheet ideal_design(Alignment alignment, FilterOrder order, float cutoff_hz,
+                         double resistance_ohms) {
+  DesignSheet d;
+  d.cutoff_hz = cutoff_hz;
+  const auto level = static_cast<float>(resistance_ohms);
+  if (alignment == Alignment::Classic) {
+    switch (order) {
+      case FilterOrder::First:
+        classic_first_order(d, level);
+        break;
+      case FilterOrder::Second:
+        classic_second_order(d, level);
+        break;
+      case FilterOrder::Third:
+        classic_third_order(d, level);
+        break;
+    }
+    return d;
+  }
+  aligned_design(order, section_targets(alignment, order, cutoff_hz), resistance_ohms, d);
+  return d;
+}
+
+void resistors_for_capacitors(FilterOrder order, const std::vector<SectionTarget>& targets,
+                              DesignSheet& d) {
+  const auto& stages = stages_of(order).stages;
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const StageParts& stage = stages[i];
+    const double omega = kTwoPi * targets[i].f0_hz;
+    const double c_ground = d.ideal_c[stage.c_ground];
+    if (stage.kind == SectionKind::Real) {
+      d.ideal_r[stage.r_a] = static_cast<float>(1 / (omega * c_ground));
+      continue;
+    }
+    // Ra + Rb = 1/(w Q Cg) and Ra Rb = 1/(w^2 Cg Cf).
+    const double c_feedback = d.ideal_c[stage.c_feedback];
+    const double sum = 1 / (omega * targets[i].q * c_ground);
+    const double product = 1 / (omega * omega * c_ground * c_feedback);
+    const double spread = std::sqrt(std::max(0.0, sum * sum - 4 * product));
+    const double r_a = (sum + spread) / 2;
+    d.ideal_r[stage.r_a] = static_cast<float>(r_a);
+    d.ideal_r[stage.r_b] = static_cast<float>(product / r_a);
+  }
+  balance_bias(order, d.ideal_r);
+}
+
+}  // namespace zeld

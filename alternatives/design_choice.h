@@ -1,0 +1,48 @@
+// The design a scripted command asks for beside the classic one: the
+// alignment of the ideal values, how standard values replace them, whether the
+// capacitors are chosen first from a series, and the impedance level.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeld {
+
+enum class Alignment { Classic, Butterworth };
+enum class Fit { Nearest, Best };
+// None: every part rounded to its own table, the capacitors to the whole
+// capacitor table. E6, E12, E24: the capacitors are taken first from that
+// series and the resistors computed for them.
+enum class CapacitorSeries { None, E6, E12, E24 };
+
+// The impedance level of the classic design, and the range a request may set.
+inline constexpr double kClassicResistanceOhms = 1750;
+inline constexpr double kLowestResistanceOhms = 100;
+inline constexpr double kHighestResistanceOhms = 1e6;
+
+struct DesignChoice {
+  Alignment alignment = Alignment::Classic;
+  Fit fit = Fit::Nearest;
+  CapacitorSeries capacitors = CapacitorSeries::None;
+  double resistance_ohms = kClassicResistanceOhms;
+
+  // The classic design, exactly: the interactive program's only one.
+  bool is_classic_design() const;
+};
+
+std::optional<Alignment> alignment_named(std::string_view name);     // "classic", "butterworth"
+std::optional<Fit> fit_named(std::string_view name);                 // "nearest", "best"
+std::optional<CapacitorSeries> series_named(std::string_view name);  // "E6", "E12", "E24"
+std::string_view name_of(Alignment alignment);
+std::string_view name_of(Fit fit);
+std::string_view name_of(CapacitorSeries series);  // "table" for None
+
+// A resistance answer: a plain decimal number of ohms from 100 to 1e6.
+std::optional<double> resistance_from_text(std::string_view text);
+
+// The one line that names the design, e.g.
+// "butterworth alignment, best fit, E12 capacitors first, 1750 ohm level".
+std::string describe(const DesignChoice& choice);
+
+}  // namespace zeld

@@ -1,0 +1,16 @@
+// The options that choose a design beside the classic one, shared by
+// `zeld design`, `zeld analyze` and `zeld spice`.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "app/design_command.h"
+
+namespace zeld {
+
+// --alignment, --fit, --capacitors and --resistance into `request`. A name
+// outside its list is a usage error (status 2); the resistance is checked when
+// the request is read.
+void add_design_choice_options(CLI::App& command, DesignRequest& request);
+
+}  // namespace zeld

@@ -1,0 +1,52 @@
+// The best fit of each order, beside the nearest-value design of the same
+// choice as its reference: each benchmark reports its time per design in
+// milliseconds ("ms", to hold within 10) and as a ratio to the reference
+// ("x_nearest"). The 1 % table, the densest, makes the largest search.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "alternatives/alternative_design.h"
+#include "files/data_directory.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+zeld::DesignChoice choice_of(zeld::Fit fit) {
+  zeld::DesignChoice choice;
+  choice.alignment = zeld::Alignment::Butterworth;
+  choice.fit = fit;
+  return choice;
+}
+
+double seconds_per_design(zeld::FilterOrder order, zeld::Fit fit, int designs) {
+  const auto data_directory = zeld::default_data_directory();
+  const auto start = Clock::now();
+  for (int i = 0; i < designs; ++i) {
+    benchmark::DoNotOptimize(zeld::build_design(order, 1000, 1, choice_of(fit), data_directory));
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / designs;
+}
+
+void BM_BestFit(benchmark::State& bench, zeld::FilterOrder order) {
+  const auto data_directory = zeld::default_data_directory();
+  const auto start = Clock::now();
+  std::int64_t designs = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(
+        zeld::build_design(order, 1000, 1, choice_of(zeld::Fit::Best), data_directory));
+    ++designs;
+  }
+  const double best =
+      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(designs);
+  const double nearest = seconds_per_design(order, zeld::Fit::Nearest, 50);
+  bench.counters["ms"] = best * 1e3;
+  bench.counters["x_nearest"] = best / nearest;
+}
+BENCHMARK_CAPTURE(BM_BestFit, FirstOrder, zeld::FilterOrder::First)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BestFit, SecondOrder, zeld::FilterOrder::Second)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BestFit, ThirdOrder, zeld::FilterOrder::Third)->Unit(benchmark::kMillisecond);
+
+}  // namespace
