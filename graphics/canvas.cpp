@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,9 +58,26 @@ std::uint64_t GraphicsCanvas::Identity::next() {
   return ++last;
 }
 
-GraphicsCanvas::GraphicsCanvas(CanvasPixels kept) : kept_(kept) {
-  enter_graphics_mode();
+GraphicsCanvas::Raster::Raster() : pixels_(static_cast<Pixels*>(std::calloc(1, sizeof(Pixels)))) {
+  if (pixels_ == nullptr) throw std::bad_alloc();
 }
+
+GraphicsCanvas::Raster::Raster(const Raster& other) : Raster() {
+  *pixels_ = *other.pixels_;
+}
+
+GraphicsCanvas::Raster& GraphicsCanvas::Raster::operator=(const Raster& other) {
+  *pixels_ = *other.pixels_;
+  return *this;
+}
+
+GraphicsCanvas::Raster::~Raster() {
+  std::free(pixels_);
+}
+
+// The state enter_graphics_mode sets, with the raster black from its
+// allocation.
+GraphicsCanvas::GraphicsCanvas(CanvasPixels kept) : kept_(kept), revision_(1) {}
 
 void GraphicsCanvas::enter_graphics_mode() {
   if (keeps_pixels()) pixels_.fill(0);

@@ -70,7 +70,9 @@ class GraphicsCanvas {
   void scroll_text_window();
 
   std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
-  const std::array<std::uint8_t, kCanvasWidth * kCanvasHeight>& pixels() const { return pixels_; }
+  const std::array<std::uint8_t, kCanvasWidth * kCanvasHeight>& pixels() const {
+    return pixels_.all();
+  }
   // The character printed last into the cell, unless a drawing touched it since.
   std::optional<PrintedCell> printed_cell(int row, int column) const;
   const Sketch& sketch() const { return sketch_; }
@@ -95,9 +97,29 @@ class GraphicsCanvas {
   static constexpr std::uint8_t kRegionMark = 0x80;
   Extent mark_region(int x, int y, std::uint8_t border_colour);
 
+  // The pixels, allocated zeroed: calloc takes a block this large from fresh
+  // pages of the system, so that a canvas that is never drawn on costs no
+  // clearing and no memory.
+  class Raster {
+   public:
+    using Pixels = std::array<std::uint8_t, kCanvasWidth * kCanvasHeight>;
+    Raster();
+    Raster(const Raster& other);
+    Raster& operator=(const Raster& other);
+    ~Raster();
+    std::uint8_t& operator[](int at) { return (*pixels_)[static_cast<std::size_t>(at)]; }
+    std::uint8_t operator[](int at) const { return (*pixels_)[static_cast<std::size_t>(at)]; }
+    Pixels::iterator begin() { return pixels_->begin(); }
+    void fill(std::uint8_t value) { pixels_->fill(value); }
+    const Pixels& all() const { return *pixels_; }
+
+   private:
+    Pixels* pixels_;
+  };
+
   CanvasPixels kept_;
-  // Set by enter_graphics_mode when the pixels are kept, never touched otherwise.
-  std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> pixels_;
+  // Drawn on only when the pixels are kept, never touched otherwise.
+  Raster pixels_;
   std::array<std::optional<PrintedCell>, kGridRows * kGridColumns> printed_{};
   std::uint8_t foreground_ = 15;
   Point pen_{};

@@ -9,6 +9,8 @@ namespace zeld {
 
 class Frontend;
 class GraphicsCanvas;
+enum class PixelProtocol;  // terminal/pixel_protocol.h
+struct PictureEncoders;    // terminal/picture_encoders.h
 
 // zeld-terminal.so and zeld-window.so: take over the terminal, or open the
 // window. Returns the new front-end (the caller deletes it before closing the
@@ -22,5 +24,15 @@ inline constexpr const char* kOpenFrontendEntry = "zeld_open_frontend";
 using WritePngEntry = bool(const GraphicsCanvas& canvas, const char* file, std::FILE* stream,
                            std::string& failure);
 inline constexpr const char* kWritePngEntry = "zeld_write_png";
+
+// zeld-pictures.so, opened by the terminal front-end once a graphics screen
+// needs pixels: the terminal database's word on the pixel protocol of the
+// terminal `environment` describes (false: it shows neither), and the screen
+// writer's encoders for a protocol. Their code stays in the module, which
+// must outlive them.
+using ListedPixelProtocolEntry = bool(char** environment, PixelProtocol& listed);
+inline constexpr const char* kListedPixelProtocolEntry = "zeld_listed_pixel_protocol";
+using PictureEncodersEntry = void(PixelProtocol protocol, PictureEncoders& encoders);
+inline constexpr const char* kPictureEncodersEntry = "zeld_picture_encoders";
 
 }  // namespace zeld

@@ -1,5 +1,7 @@
 // The graphics screen as one pixel picture, for terminals that can show
-// pixels: kitty's graphics protocol (PNG data) or sixels.
+// pixels: kitty's graphics protocol (PNG data) or sixels; and the terminal
+// database's word on which of them a terminal shows. Built into the picture
+// module only, with libchafa and libpng.
 #pragma once
 
 #include <optional>
@@ -9,31 +11,14 @@
 
 #include "image/screen_image.h"
 #include "terminal/picture_placement.h"
-#include "terminal/terminal_query.h"
+#include "terminal/pixel_protocol.h"
 
 namespace zeld {
-
-enum class PixelProtocol { Kitty, Sixel };
 
 // The pixel protocol that chafa's terminal database finds for the terminal
 // the environment describes (TERM, TERM_PROGRAM and the like); nothing when
 // the terminal is known to show neither.
 std::optional<PixelProtocol> detect_pixel_protocol(char** environment);
-
-// What the terminal's own answers say: kitty pictures, else sixels, else
-// neither; a terminal that did not answer gets what the database `listed`.
-std::optional<PixelProtocol> told_protocol(const TerminalAnswers& answers,
-                                           std::optional<PixelProtocol> listed);
-
-// How the user asked for pictures in ZELD_PICTURES: "cells", "pixels"
-// (the detected protocol, else sixels), "kitty" or "sixel"; an empty or
-// unknown value leaves the choice to the detection.
-enum class PictureRequest { Detect, Cells, Pixels, Kitty, Sixel };
-PictureRequest parse_picture_request(std::string_view value);
-
-// The protocol to use, or nothing for the character picture.
-std::optional<PixelProtocol> choose_pixel_protocol(PictureRequest request,
-                                                   std::optional<PixelProtocol> detected);
 
 // The picture (640x480) as the protocol's sequences, shown as `placement`
 // says: the cursor is placed on the picture's first cell first, and left
@@ -63,12 +48,5 @@ inline constexpr int kLastSheetGlyph = 126;
 // cell that holds the text cell's top-left pixel, and leaving it there.
 std::string kitty_glyph(const PicturePlacement& placement, int row, int column, std::uint8_t glyph,
                         int foreground);
-
-// The sequence that removes every kitty picture from the screen and the
-// terminal's memory.
-inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
-// The height in pixels of a sixel band: a sixel picture is drawn in whole bands.
-inline constexpr int kSixelBand = 6;
 
 }  // namespace zeld

@@ -18,8 +18,7 @@
 
 #include "console/console.h"
 #include "terminal/key_decoder.h"
-#include "terminal/picture_encoders.h"
-#include "terminal/pixel_picture.h"
+#include "terminal/picture_module.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_tty.h"
@@ -73,8 +72,11 @@ struct TerminalFrontend::Terminal {
   bool centred = false;
   PanelPainter paint_panel;
   PictureRequest request;
-  std::optional<PixelProtocol> listed;  // what the terminal database says
   std::optional<PixelProtocol> pixels;
+  bool protocol_chosen = false;
+  // Opened only when a graphics screen needs pixels; outlives the writer,
+  // whose picture encoders it holds.
+  PictureModule pictures;
   // The start-up questions' answers, awaited until they are complete or the
   // graphics screen needs them, at most kAnswerWait after they were sent.
   AnswerReader answers;
@@ -90,14 +92,12 @@ struct TerminalFrontend::Terminal {
   termios original{};
   bool taken = false;  // the terminal is in the program's modes
 
-  Terminal(TerminalCapabilities caps, ColourForm form, bool utf8, PictureRequest asked,
-           std::optional<PixelProtocol> in_database, bool centre)
+  Terminal(TerminalCapabilities caps, ColourForm form, bool utf8, PictureRequest asked, bool centre)
       : capabilities(std::move(caps)),
         colour_form(form),
         unicode(utf8),
         centred(centre),
         request(asked),
-        listed(in_database),
         decoder(utf8),
         writer(form, controls()) {}
 
@@ -134,9 +134,7 @@ struct TerminalFrontend::Terminal {
     if (answers.complete()) settle_pictures();
   }
 
-  // The answers are in, or no longer awaited: the pixel protocol is chosen,
-  // the terminal's word first, then the database's, the user's request above
-  // both.
+  // The answers are in, or no longer awaited.
   void settle_pictures() {
     if (!awaiting_answers) return;
     if (!answers.complete()) {
@@ -147,13 +145,28 @@ struct TerminalFrontend::Terminal {
     }
     awaiting_answers = false;
     decoder.feed(answers.finish());
-    pixels = choose_pixel_protocol(request, told_protocol(answers.answers(), listed));
-    // The writer starts afresh only where it gets a picture encoder.
-    if (pixels) {
-      PictureEncoders encoders = picture_encoders(*pixels);
-      writer = ScreenWriter(colour_form, controls(), std::move(encoders.picture),
-                            std::move(encoders.glyphs));
+  }
+
+  // At the first graphics screen the pixel protocol is chosen, the
+  // terminal's word first, then the database's, the user's request above
+  // both; only then is the picture module opened, and only where needed.
+  void choose_protocol() {
+    settle_pictures();
+    if (protocol_chosen) return;
+    protocol_chosen = true;
+    const TerminalAnswers& told = answers.answers();
+    const std::optional<PixelProtocol> listed =
+        needs_database(request, told) ? pictures.listed_protocol(environ) : std::nullopt;
+    pixels = choose_pixel_protocol(request, told_protocol(told, listed));
+    if (!pixels) return;
+    std::optional<PictureEncoders> encoders = pictures.encoders(*pixels);
+    if (!encoders) {
+      pixels.reset();
+      return;
     }
+    // The writer starts afresh only where it gets a picture encoder.
+    writer = ScreenWriter(colour_form, controls(), std::move(encoders->picture),
+                          std::move(encoders->glyphs));
   }
 
   // The terminal's cell in pixels: as the window size tells, else as the
@@ -205,7 +218,12 @@ struct TerminalFrontend::Terminal {
   // Pixels need the cell size known; a sixel picture must also end above
   // the last row, where it would scroll the screen.
   void choose_pictures(FrameSettings& settings) const {
-    if (!pixels) return;
+    if (!pixels) {
+      if (!pictures.failure().empty()) {
+        settings.picture_remark = "No pixel picture: the picture module cannot be loaded.";
+      }
+      return;
+    }
     const auto [cell_width, cell_height] = cell_size();
     const auto [row, column] = area_origin(size.columns, size.rows, centred);
     std::optional<PicturePlacement> placement = place_picture(cell_width, cell_height, row, column);
@@ -226,7 +244,7 @@ struct TerminalFrontend::Terminal {
   }
 
   void present(const Console& screen) {
-    if (screen.mode() == ScreenMode::Graphics) settle_pictures();
+    if (screen.mode() == ScreenMode::Graphics) choose_protocol();
     FrameSettings settings;
     settings.unicode = unicode;
     settings.terminal_columns = size.columns;
@@ -337,8 +355,8 @@ TerminalFrontend::TerminalFrontend() {
   const PictureRequest request = parse_picture_request(environment("ZELD_PICTURES"));
   const std::string place = environment("ZELD_PLACE");
   const bool centred = place == "centre" || place == "center";
-  terminal_ = std::make_unique<Terminal>(std::move(capabilities), colours, unicode, request,
-                                         detect_pixel_protocol(environ), centred);
+  terminal_ =
+      std::make_unique<Terminal>(std::move(capabilities), colours, unicode, request, centred);
   terminal_->take_terminal();
   terminal_->ask_terminal();
 }

@@ -1,5 +1,5 @@
-// zeld-terminal.so: the terminal front-end, with ncursesw and libchafa, for the
-// program to open when it runs in the terminal.
+// zeld-terminal.so: the terminal front-end, with ncursesw's terminfo layer, for
+// the program to open when it runs in the terminal.
 #include "modules/entry_points.h"
 #include "modules/module.h"
 #include "terminal/terminal_frontend.h"

@@ -43,6 +43,19 @@ TEST(CanvasTest, GraphicsModeClearsTheScreenAndDrawsInWhite) {
   EXPECT_EQ(canvas.pen(), (Point{10, 20}));
 }
 
+TEST(CanvasTest, ANewCanvasIsBlackAndACopyKeepsItsOwnPixels) {
+  GraphicsCanvas canvas;
+  EXPECT_TRUE(lit_pixels(canvas).empty());
+  EXPECT_EQ(canvas.foreground(), 15);
+  canvas.plot(5, 6);
+  GraphicsCanvas copy = canvas;
+  copy.plot(7, 8);
+  EXPECT_EQ(lit_pixels(copy), (Pixels{{5, 6}, {7, 8}}));
+  canvas = GraphicsCanvas();
+  EXPECT_TRUE(lit_pixels(canvas).empty());
+  EXPECT_EQ(lit_pixels(copy), (Pixels{{5, 6}, {7, 8}}));
+}
+
 struct LineCase {
   int x1, y1, x2, y2;
   std::vector<std::pair<int, int>> first_pixels;

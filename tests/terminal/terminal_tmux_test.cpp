@@ -310,6 +310,81 @@ TEST_F(TerminalTmuxTest, AFifoInPlaceOfATableEndsTheDesignWithTheTerminalRestore
   std::filesystem::remove_all(data);
 }
 
+// The libraries of the pixel pictures, which the text screens and the
+// character pictures must never map.
+bool maps_picture_libraries(int pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    for (const char* library : {"zeld-pictures.so", "libchafa", "libpng"}) {
+      if (line.find(library) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(TerminalTmuxTest, OnlyAPixelPictureLoadsThePictureLibraries) {
+  struct Case {
+    const char* pictures;  // ZELD_PICTURES
+    bool loaded_at_result;
+  };
+  // tmux answers the start-up questions without sixels or kitty: the
+  // detection needs no database and chooses the characters.
+  for (const Case& c : {Case{"", false}, Case{"cells", false}, Case{"kitty", true}}) {
+    SCOPED_TRACE(c.pictures);
+    auto session = start({{"ZELD_PICTURES", c.pictures}});
+    ASSERT_TRUE(session->wait_for(kIntroPrompt));
+    const std::optional<int> pid = session->command_pid();
+    ASSERT_TRUE(pid);
+    EXPECT_FALSE(maps_picture_libraries(*pid)) << "at the intro";
+    session->send_keys({"Enter"});
+    ASSERT_TRUE(session->wait_for("Selection is"));
+    EXPECT_FALSE(maps_picture_libraries(*pid)) << "at the menu";
+    session->send_keys({"1", "Enter", "1000", "Enter", "5", "Enter"});
+    if (c.loaded_at_result) {
+      // The kitty picture shows nothing in tmux: wait for the libraries.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!maps_picture_libraries(*pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_TRUE(maps_picture_libraries(*pid)) << "at the result screen";
+    } else {
+      ASSERT_TRUE(session->wait_for("Press <ENTER> to return to the MAIN MENU."));
+      EXPECT_FALSE(maps_picture_libraries(*pid)) << "at the result screen";
+    }
+    session->send_keys({"C-c"});
+    EXPECT_EQ(session->wait_for_exit(), 130);
+  }
+}
+
+TEST_F(TerminalTmuxTest, WithoutThePictureModuleTheResultIsInCharactersAndSaysWhy) {
+  // The program and its terminal module laid out as the build lays them out,
+  // without the picture module.
+  std::string pattern = (std::filesystem::temp_directory_path() / "zeld-lone-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path root(pattern);
+  const std::filesystem::path build = zeld_binary().parent_path().parent_path();
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::create_directories(root / "lib" / "zeld");
+  std::filesystem::copy_file(zeld_binary(), root / "bin" / "zeld");
+  std::filesystem::copy_file(build / "lib" / "zeld" / "zeld-terminal.so",
+                             root / "lib" / "zeld" / "zeld-terminal.so");
+  auto session = std::make_unique<TmuxSession>(
+      (root / "bin" / "zeld").string() + " --data-dir " + (build / "share" / "zeld").string(), 100,
+      32,
+      std::map<std::string, std::string>{
+          {"COLORTERM", "truecolor"}, {"LANG", "C.UTF-8"}, {"ZELD_PICTURES", "kitty"}});
+  ASSERT_TRUE(session->wait_for(kIntroPrompt));
+  session->send_keys({"Enter", "1", "Enter", "1000", "Enter", "5", "Enter"});
+  const auto result = session->wait_for("No pixel picture: the picture module cannot be loaded.");
+  ASSERT_TRUE(result) << "no remark";
+  EXPECT_TRUE(result->contains("Vout"));
+  EXPECT_TRUE(result->contains("Press <ENTER> to return to the MAIN MENU."));
+  session->send_keys({"C-c"});
+  EXPECT_EQ(session->wait_for_exit(), 130);
+  std::filesystem::remove_all(root);
+}
+
 TEST_F(TerminalTmuxTest, NotATerminalIsAClearErrorWithStatus2) {
   auto session = std::make_unique<TmuxSession>(zeld_binary().string() + " < /dev/null", 100, 32);
   EXPECT_EQ(session->wait_for_exit(), 2);
