@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/module_parts.h"
 #include "app/design_outcome_output.h"
+#include "app/module_parts.h"
 #include "app/screens.h"
 #include "design/design_equations.h"
 #include "design/value_selection.h"
