@@ -366,8 +366,10 @@ extern "C" __attribute__((visibility("default"))) int zeld_write_plot_file(
     // The picture goes to a new file beside the target, which takes its name
     // only once it is complete.
     const std::filesystem::path target(path);
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden_name = ".";
+    hidden_name += target.filename().string();
+    hidden_name += ".XXXXXX";
+    std::string temporary = (target.parent_path() / hidden_name).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
       set_message(message, message_size,
