@@ -1,86 +1,25 @@
 #include "alternatives/alignment.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <utility>
+
+#include "design/design_constants.h"
+#include "design/design_equations.h"
 
 namespace zeld {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// The classic design's constants and arithmetic: each assignment evaluated
-// in extended precision and rounded to single once, when stored.
 using Extended = long double;
-constexpr float kRcConstant = 0.159f;
-constexpr float kThirdOrderRc = std::bit_cast<float>(std::uint32_t{0x3E53DF91});
-constexpr float kTwo = 2.0f;
-constexpr float kMinimumCapacitance = 5e-12f;
 
 Extended wide(float value) {
   return static_cast<Extended>(value);
 }
-float stored(Extended value) {
-  return static_cast<float>(value);
-}
-Extended root_two() {
-  return std::sqrt(wide(kTwo));
-}
 bool below_minimum_capacitance(float capacitance) {
   return !(capacitance >= kMinimumCapacitance);
-}
-
-void classic_first_order(DesignSheet& d, float level) {
-  d.ideal_r[1] = level;
-  d.ideal_r[2] = d.ideal_r[1];
-  d.ideal_c[1] = stored(wide(kRcConstant) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
-  if (below_minimum_capacitance(d.ideal_c[1])) {
-    d.ideal_c[1] = kMinimumCapacitance;
-    d.ideal_r[1] = stored(wide(kRcConstant) / (wide(d.ideal_c[1]) * wide(d.cutoff_hz)));
-    d.ideal_r[2] = d.ideal_r[1];
-  }
-}
-
-void classic_second_order(DesignSheet& d, float level) {
-  d.ideal_r[1] = stored(wide(level) / wide(kTwo));
-  d.ideal_r[2] = d.ideal_r[1];
-  d.ideal_r[3] = stored(wide(d.ideal_r[1]) + wide(d.ideal_r[2]));
-  d.ideal_c[1] = stored(wide(kRcConstant) / (root_two() * wide(d.ideal_r[2]) * wide(d.cutoff_hz)));
-  d.ideal_c[2] = stored(wide(d.ideal_c[1]) * wide(kTwo));
-  if (below_minimum_capacitance(d.ideal_c[1])) {
-    d.ideal_c[1] = kMinimumCapacitance;
-    d.ideal_c[2] = stored(wide(d.ideal_c[1]) * wide(kTwo));
-    d.ideal_r[2] =
-        stored(wide(kRcConstant) / (root_two() * wide(d.ideal_c[1]) * wide(d.cutoff_hz)));
-    d.ideal_r[1] = d.ideal_r[2];
-    d.ideal_r[3] = stored(wide(d.ideal_r[1]) + wide(d.ideal_r[2]));
-  }
-}
-
-void classic_third_order(DesignSheet& d, float level) {
-  d.ideal_r[1] = level;
-  d.ideal_r[3] = level;
-  d.ideal_r[4] = d.ideal_r[3];
-  d.ideal_r[2] = d.ideal_r[1];
-  d.ideal_r[5] = stored(wide(d.ideal_r[3]) + wide(d.ideal_r[4]));
-  d.ideal_c[1] = stored(wide(kThirdOrderRc) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
-  d.ideal_c[3] =
-      stored(wide(kThirdOrderRc) / (root_two() * wide(d.ideal_r[4]) * wide(d.cutoff_hz)));
-  d.ideal_c[2] = stored(wide(d.ideal_c[3]) * wide(kTwo));
-  if (below_minimum_capacitance(d.ideal_c[3])) {
-    d.ideal_c[3] = kMinimumCapacitance;
-    d.ideal_r[4] =
-        stored(wide(kThirdOrderRc) / (root_two() * wide(d.ideal_c[3]) * wide(d.cutoff_hz)));
-    d.ideal_r[1] = d.ideal_r[4];
-    d.ideal_c[1] = stored(wide(kThirdOrderRc) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
-    d.ideal_r[2] = d.ideal_r[1];
-    d.ideal_r[3] = d.ideal_r[1];
-    d.ideal_r[5] = stored(wide(d.ideal_r[3]) + wide(d.ideal_r[4]));
-    d.ideal_c[2] = stored(wide(d.ideal_c[3]) * wide(kTwo));
-  }
 }
 
 // Capacitors of each stage at the impedance level `level`, in double.
@@ -227,17 +166,10 @@ DesignSheet ideal_design(Alignment alignment, FilterOrder order, float cutoff_hz
   d.cutoff_hz = cutoff_hz;
   const auto level = static_cast<float>(resistance_ohms);
   if (alignment == Alignment::Classic) {
-    switch (order) {
-      case FilterOrder::First:
-        classic_first_order(d, level);
-        break;
-      case FilterOrder::Second:
-        classic_second_order(d, level);
-        break;
-      case FilterOrder::Third:
-        classic_third_order(d, level);
-        break;
-    }
+    // The second order splits its level between two resistors in series.
+    const float first_resistor =
+        order == FilterOrder::Second ? static_cast<float>(wide(level) / wide(kTwo)) : level;
+    fill_classic_values(order, d, first_resistor);
     return d;
   }
   aligned_design(order, section_targets(alignment, order, cutoff_hz), resistance_ohms, d);

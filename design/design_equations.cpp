@@ -1,10 +1,9 @@
 #include "design/design_equations.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
+#include "design/design_constants.h"
 #include "design/value_selection.h"
 
 namespace zeld {
@@ -18,16 +17,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
               "the design values are defined by that arithmetic");
 
 using Extended = long double;
-
-// Constants, each the single nearest to its decimal.
-constexpr float kSeed = 4e-7f;
-constexpr float kSeedFactor = 100.0f;
-constexpr float kStartNumerator = 0.07f;
-constexpr float kTwo = 2.0f;
-constexpr float kRcConstant = 0.159f;
-// 0.20690752565860748291015625: the decimal 0.2069075 would round to another single.
-constexpr float kThirdOrderRc = std::bit_cast<float>(std::uint32_t{0x3E53DF91});
-constexpr float kMinimumCapacitance = 5e-12f;
 
 Extended wide(float value) {
   return static_cast<Extended>(value);
@@ -62,15 +51,8 @@ void select_parts(FilterOrder order, PassState& state,
   select_capacitors(order, state, data_directory);
 }
 
-}  // namespace
-
-void design_first_order(Console& console, PassState& state,
-                        const std::filesystem::path& data_directory) {
-  if (state.menu_return_requested) return;
-  show_computing_values(console);
-  DesignSheet& d = state.sheet;
-  const float s = seed_product();
-  d.ideal_r[1] = stored(wide(kStartNumerator) / wide(s));
+void classic_first_order(DesignSheet& d, float first_resistor) {
+  d.ideal_r[1] = first_resistor;
   d.ideal_r[2] = d.ideal_r[1];
   d.ideal_c[1] = stored(wide(kRcConstant) / (wide(d.ideal_r[1]) * wide(d.cutoff_hz)));
   if (below_minimum_capacitance(d.ideal_c[1])) {
@@ -78,16 +60,10 @@ void design_first_order(Console& console, PassState& state,
     d.ideal_r[1] = stored(wide(kRcConstant) / (wide(d.ideal_c[1]) * wide(d.cutoff_hz)));
     d.ideal_r[2] = d.ideal_r[1];
   }
-  select_parts(FilterOrder::First, state, data_directory);
 }
 
-void design_second_order(Console& console, PassState& state,
-                         const std::filesystem::path& data_directory) {
-  if (state.menu_return_requested) return;
-  show_computing_values(console);
-  DesignSheet& d = state.sheet;
-  const float s = seed_product();
-  d.ideal_r[1] = stored(wide(kStartNumerator) / (wide(s) * wide(kTwo)));
+void classic_second_order(DesignSheet& d, float first_resistor) {
+  d.ideal_r[1] = first_resistor;
   d.ideal_r[2] = d.ideal_r[1];
   d.ideal_r[3] = stored(wide(d.ideal_r[1]) + wide(d.ideal_r[2]));
   d.ideal_c[1] = stored(wide(kRcConstant) / (root_two() * wide(d.ideal_r[2]) * wide(d.cutoff_hz)));
@@ -100,17 +76,11 @@ void design_second_order(Console& console, PassState& state,
     d.ideal_r[1] = d.ideal_r[2];
     d.ideal_r[3] = stored(wide(d.ideal_r[1]) + wide(d.ideal_r[2]));
   }
-  select_parts(FilterOrder::Second, state, data_directory);
 }
 
-void design_third_order(Console& console, PassState& state,
-                        const std::filesystem::path& data_directory) {
-  if (state.menu_return_requested) return;
-  show_computing_values(console);
-  DesignSheet& d = state.sheet;
-  const float s = seed_product();
-  d.ideal_r[1] = stored(wide(kStartNumerator) / wide(s));
-  d.ideal_r[3] = stored(wide(kStartNumerator) / wide(s));
+void classic_third_order(DesignSheet& d, float first_resistor) {
+  d.ideal_r[1] = first_resistor;
+  d.ideal_r[3] = first_resistor;
   d.ideal_r[4] = d.ideal_r[3];
   d.ideal_r[2] = d.ideal_r[1];
   d.ideal_r[5] = stored(wide(d.ideal_r[3]) + wide(d.ideal_r[4]));
@@ -129,6 +99,49 @@ void design_third_order(Console& console, PassState& state,
     d.ideal_r[5] = stored(wide(d.ideal_r[3]) + wide(d.ideal_r[4]));
     d.ideal_c[2] = stored(wide(d.ideal_c[3]) * wide(kTwo));
   }
+}
+
+}  // namespace
+
+void fill_classic_values(FilterOrder order, DesignSheet& d, float first_resistor) {
+  switch (order) {
+    case FilterOrder::First:
+      classic_first_order(d, first_resistor);
+      return;
+    case FilterOrder::Second:
+      classic_second_order(d, first_resistor);
+      return;
+    case FilterOrder::Third:
+      classic_third_order(d, first_resistor);
+      return;
+  }
+}
+
+void design_first_order(Console& console, PassState& state,
+                        const std::filesystem::path& data_directory) {
+  if (state.menu_return_requested) return;
+  show_computing_values(console);
+  const float s = seed_product();
+  fill_classic_values(FilterOrder::First, state.sheet, stored(wide(kStartNumerator) / wide(s)));
+  select_parts(FilterOrder::First, state, data_directory);
+}
+
+void design_second_order(Console& console, PassState& state,
+                         const std::filesystem::path& data_directory) {
+  if (state.menu_return_requested) return;
+  show_computing_values(console);
+  const float s = seed_product();
+  fill_classic_values(FilterOrder::Second, state.sheet,
+                      stored(wide(kStartNumerator) / (wide(s) * wide(kTwo))));
+  select_parts(FilterOrder::Second, state, data_directory);
+}
+
+void design_third_order(Console& console, PassState& state,
+                        const std::filesystem::path& data_directory) {
+  if (state.menu_return_requested) return;
+  show_computing_values(console);
+  const float s = seed_product();
+  fill_classic_values(FilterOrder::Third, state.sheet, stored(wide(kStartNumerator) / wide(s)));
   select_parts(FilterOrder::Third, state, data_directory);
 }
 

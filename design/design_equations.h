@@ -18,6 +18,11 @@ void design_second_order(Console& console, PassState& state,
                          const std::filesystem::path& data_directory);
 void design_third_order(Console& console, PassState& state,
                         const std::filesystem::path& data_directory);
+// The ideal values of the order's circuit from its first resistor (1750 Ω
+// in the interactive design; half of it in the second order), by the same
+// equations and the same arithmetic as the design itself.
+void fill_classic_values(FilterOrder order, DesignSheet& d, float first_resistor);
+
 void design_filter(FilterOrder order, Console& console, PassState& state,
                    const std::filesystem::path& data_directory);
 
