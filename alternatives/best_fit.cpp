@@ -132,7 +132,9 @@ void choose_best_fit(FilterOrder order, const std::vector<SectionTarget>& target
   const auto& stages = stages_of(order).stages;
   const double allowance = std::max(
       kShapeAllowance, shape_error(targets, filter_sections(order, chosen_part_values(nearest))));
-  const double target_f_3db = sections_f_3db_hz(as_sections(targets));
+  // The -3 dB point aims at the request in every alignment; the shape is the
+  // alignment's own.
+  const double target_f_3db = static_cast<double>(nearest.cutoff_hz);
 
   std::vector<std::vector<StageChoice>> choices;
   for (std::size_t i = 0; i < stages.size(); ++i) {

@@ -1,6 +1,6 @@
-// The best combination of standard values: the one whose response lies
-// nearest the alignment's target, searched exhaustively over a few values
-// either way of each ideal one.
+// The best combination of standard values: the one whose -3 dB point lies
+// nearest the request with the alignment's shape, searched exhaustively over
+// a few values either way of each ideal one.
 //
 // The rule, for ideal op-amps:
 // - the shape error of a combination is the largest relative error of its
@@ -9,7 +9,7 @@
 // - a combination is admissible when its shape error is at most that of the
 //   nearest-value combination or kShapeAllowance, whichever is larger, so the
 //   nearest-value combination always is;
-// - among the admissible ones the nearest -3 dB frequency to the target's
+// - among the admissible ones the nearest -3 dB frequency to the request
 //   wins; then the smaller shape error; then the values nearer the ideal ones
 //   (the sum of |ln(chosen / ideal)|); then the first in the order of the
 //   candidates.

@@ -36,7 +36,7 @@ DesignOutcome design(const FitCase& c, Fit fit) {
 }
 
 double target_f_3db(const FitCase& c) {
-  return sections_f_3db_hz(as_sections(section_targets(c.alignment, c.order, c.cutoff_hz)));
+  return static_cast<double>(c.cutoff_hz);
 }
 
 ValueLadder resistor_ladder(float tolerance_pct) {
