@@ -1,7 +1,8 @@
 // Any bytes from the terminal, decoded into keys and typed at the prompt, and
 // the screen written back: nothing the terminal sends may ever come out as a
 // control. The only escape sequences written are the writer's own: cursor
-// placement, colours, clearing and the cursor's visibility.
+// placement and moves, colours, clearing and erasing, and the cursor's
+// visibility.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,7 @@ std::size_t own_sequence(std::string_view bytes, std::size_t at) {
     ++end;
   }
   if (end >= bytes.size()) return 0;
-  const std::string_view finals = "HJmhl";
+  const std::string_view finals = "HJKXCmhl";
   return finals.find(bytes[end]) == std::string_view::npos ? 0 : end + 1 - at;
 }
 
@@ -60,9 +61,15 @@ bool is_control(char32_t ch) {
 }
 
 // Every byte outside the writer's sequences is printable UTF-8: no C0
-// control, no DEL, no C1 control, no malformed sequence.
+// control, no DEL, no C1 control, no malformed sequence. The writer's own
+// cursor moves to the start of a row are a carriage return, alone or with a
+// line feed.
 void check_written(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\r') {
+      i += bytes.substr(i, 2) == "\r\n" ? 2 : 1;
+      continue;
+    }
     if (bytes[i] == '\x1b') {
       const std::size_t length = own_sequence(bytes, i);
       check(length > 0, "an escape sequence that is not the writer's own");
