@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     if (!png.empty()) request.png = png;
     return zeld::run_design_command(request, std::cout, std::cerr);
   }
-  if (analysis->chosen()) return analysis->run(directory, std::cout, std::cerr);
+  if (analysis->chosen())
+    return with_output_checked(analysis->run(directory, std::cout, std::cerr));
   return run_interactive(window, directory);
 }

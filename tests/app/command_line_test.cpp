@@ -160,7 +160,9 @@ TEST(CommandLine, EveryOutputToAFullDiskFailsWithOneLine) {
   ScratchDirectory scratch;
   for (const char* arguments :
        {"design --order 2 --cutoff 1000", "design --order 2 --cutoff 1000 --json",
-        "design --order 3 --cutoff 1000 --png -", "--help", "design --help", "--version"}) {
+        "design --order 3 --cutoff 1000 --png -", "--help", "design --help", "--version",
+        "analyze --order 2 --cutoff 1000", "analyze --order 3 --cutoff 1000 --sweep --json",
+        "spice --order 1 --cutoff 1000"}) {
     const Result result = run_program(scratch, arguments, "/dev/full");
     EXPECT_EQ(result.status, 1) << arguments;
     EXPECT_EQ(result.err, "zeld: cannot write to standard output\n") << arguments;
