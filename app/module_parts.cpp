@@ -17,6 +17,15 @@ class ModuleFrontend final : public Frontend {
   Key read_key(const Console& screen) override { return frontend_->read_key(screen); }
   void beep() override { frontend_->beep(); }
 
+  bool paint_beside(BesidePainter painter) {
+    try {
+      auto* paint = module_.function<PaintBesideEntry>(kPaintBesideEntry);
+      return paint(*frontend_, std::move(painter));
+    } catch (const ModuleMissing&) {  // a module without the entry point
+      return false;
+    }
+  }
+
  private:
   Module module_;                       // destroyed last
   std::unique_ptr<Frontend> frontend_;  // destroyed first: its code is in the module
@@ -35,6 +44,20 @@ std::unique_ptr<Frontend> open_frontend(std::string_view name) {
   } catch (const ModuleMissing& missing) {
     throw FrontendUnavailable(missing.what());
   }
+}
+
+bool paint_beside_screen(Frontend& frontend, BesidePainter painter) {
+  auto* opened = dynamic_cast<ModuleFrontend*>(&frontend);
+  return opened != nullptr && opened->paint_beside(std::move(painter));
+}
+
+std::string plot_text_for(const ResponsePlot& plot, int fd) {
+  const Module module = Module::open("terminal");
+  auto* text_of = module.function<PlotTextEntry>(kPlotTextEntry);
+  std::string text;
+  std::string failure;
+  if (!text_of(plot, fd, text, failure)) throw std::runtime_error(failure);
+  return text;
 }
 
 void write_png_file(const GraphicsCanvas& canvas, const std::filesystem::path& file) {

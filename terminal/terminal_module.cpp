@@ -1,8 +1,25 @@
 // zeld-terminal.so: the terminal front-end, with ncursesw and libchafa, for the
-// program to open when it runs in the terminal.
+// program to open when it runs in the terminal; the panel beside its screen
+// and the response plot as terminal text.
+#include <langinfo.h>
+#include <strings.h>
+
+#include "modules/beside_screen.h"
 #include "modules/entry_points.h"
 #include "modules/module.h"
+#include "plot/plot_text.h"
+#include "terminal/terminal_frame.h"
 #include "terminal/terminal_frontend.h"
+
+namespace {
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+}
+
+}  // namespace
 
 ZELD_MODULE_ENTRY zeld::Frontend* zeld_open_frontend(std::string& failure) {
   try {
@@ -11,4 +28,34 @@ ZELD_MODULE_ENTRY zeld::Frontend* zeld_open_frontend(std::string& failure) {
     failure = error.what();
   }
   return nullptr;
+}
+
+ZELD_MODULE_ENTRY bool zeld_paint_beside(zeld::Frontend& frontend, zeld::BesidePainter painter) {
+  auto* terminal = dynamic_cast<zeld::TerminalFrontend*>(&frontend);
+  if (terminal == nullptr) return false;
+  const bool unicode = locale_is_utf8();
+  terminal->paint_panel_with([painter = std::move(painter), unicode](zeld::SidePanel& panel) {
+    zeld::BesideArea area{panel.columns, panel.rows, unicode, {}};
+    area.cells.resize(panel.cells.size());
+    painter(area);
+    for (std::size_t i = 0; i < panel.cells.size(); ++i) {
+      const zeld::BesideCell& cell = area.cells[i];
+      panel.cells[i] = zeld::ScreenCell{cell.symbol, cell.foreground, cell.background};
+    }
+  });
+  return true;
+}
+
+ZELD_MODULE_ENTRY bool zeld_plot_text(const zeld::ResponsePlot& plot, int fd, std::string& text,
+                                      std::string& failure) {
+  try {
+    const zeld::PlotOutput output = zeld::plot_output_for(fd);
+    text = zeld::plot_text(
+        zeld::render_character_plot(plot, output.width, output.height, output.glyphs),
+        output.colours);
+    return true;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  return false;
 }
