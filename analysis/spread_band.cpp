@@ -15,7 +15,8 @@ void sample_gains(const Circuit& circuit, const OpAmpModel& model,
   const std::size_t count = frequencies_hz.size();
   for (std::size_t i = first; i < last; ++i) {
     response.set_values(samples[i]);
-    for (std::size_t f = 0; f < count; ++f) gains[i * count + f] = response.gain_db(frequencies_hz[f]);
+    for (std::size_t f = 0; f < count; ++f)
+      gains[i * count + f] = response.gain_db(frequencies_hz[f]);
   }
 }
 

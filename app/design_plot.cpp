@@ -50,14 +50,13 @@ ResponsePlot design_response_plot(FilterOrder order, const DesignSheet& sheet,
   plot.curves.push_back(curve_of("chosen", kChosenColour, chosen_sweep));
   plot.cutoff_hz = chosen_response.f_3db_hz();
   if (spread) {
-    const MagnitudeBand band =
-        magnitude_band(order, chosen, model, plot.frequencies_hz, *spread);
+    const MagnitudeBand band = magnitude_band(order, chosen, model, plot.frequencies_hz, *spread);
     plot.band = ResponseBand{};
     plot.band->low_db = band.p5_db;
     plot.band->high_db = band.p95_db;
   }
-  plot.title = std::string(order_words(order)) + " low-pass, cutoff " +
-               frequency_label(sheet.cutoff_hz, 6);
+  plot.title =
+      std::string(order_words(order)) + " low-pass, cutoff " + frequency_label(sheet.cutoff_hz, 6);
   return plot;
 }
 

@@ -27,8 +27,7 @@ void reset_pass_state(PassState& state);
 
 // One design for `order`: parameters, design, schematic, value report.
 void run_design_pass(FilterOrder order, Console& console, PassState& state,
-                     const std::filesystem::path& data_directory,
-                     PassObserver* observer = nullptr);
+                     const std::filesystem::path& data_directory, PassObserver* observer = nullptr);
 
 // Runs passes until choice 4, which clears the screen and returns.
 void run_main_loop(Console& console, PassState& state, const std::filesystem::path& data_directory,

@@ -40,8 +40,7 @@ std::vector<PanelFigure> figures_of(const Figures& figures) {
 }
 
 // ASCII text from (row, column) on, cut at the area's right edge.
-void put(BesideArea& area, int row, int column, const std::string& text,
-         std::uint8_t foreground) {
+void put(BesideArea& area, int row, int column, const std::string& text, std::uint8_t foreground) {
   if (row < 1 || row > area.rows) return;
   for (const char ch : text) {
     if (column > area.columns) break;

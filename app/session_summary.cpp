@@ -50,8 +50,8 @@ std::string achieved_cutoff_line(const KeptDesign& design) {
     const Figures figures = compute_figures(chosen, sheet.cutoff_hz);
     char deviation[32];
     std::snprintf(deviation, sizeof deviation, "%+.2f %%", figures.deviation_pct);
-    return "  Achieved -3 dB frequency " + frequency_label(figures.f_3db_hz, 6) + " (" +
-           deviation + ")";
+    return "  Achieved -3 dB frequency " + frequency_label(figures.f_3db_hz, 6) + " (" + deviation +
+           ")";
   } catch (const std::exception& failure) {  // an AnalysisError
     return std::string("  Achieved -3 dB frequency: none, ") + failure.what();
   }

@@ -24,7 +24,7 @@ struct BesideCell {
 struct BesideArea {
   int columns = 0;
   int rows = 0;
-  bool unicode = true;  // false: ASCII only
+  bool unicode = true;            // false: ASCII only
   std::vector<BesideCell> cells;  // rows x columns, row by row
 
   BesideCell& at(int row, int column) {  // 1-based
