@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kLeft = 2;          // the panel's text starts in its second column
 constexpr int kValueColumn = 22;  // where the figures' values start
-constexpr int kFreeBottomRows = 2;
+constexpr int kFreeBottomRows = 1;
 constexpr std::uint8_t kHeadingColour = 14;  // yellow
 constexpr std::uint8_t kLabelColour = 7;
 constexpr std::uint8_t kValueColour = 15;

@@ -35,9 +35,8 @@ struct ResultPanel {
 ResultPanel result_panel_of(FilterOrder order, const DesignSheet& sheet);
 
 // Paints the panel into the area: a heading, the figures, the plot below
-// them down to the third row from the bottom (the last two are left to the
-// front-end's own remarks). Paints nothing into an area narrower than
-// kPanelColumns.
+// them down to the row above the bottom one. Paints nothing into an area
+// narrower than kPanelColumns.
 void paint_result_panel(const ResultPanel& panel, BesideArea& area);
 
 }  // namespace zeld
