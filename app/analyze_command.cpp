@@ -117,8 +117,9 @@ void write_plots(const AnalyzeRequest& request, FilterOrder order, const DesignS
     write_plot_file(plot, *request.plot_file, plot_size_of(request.plot_size));
   }
   if (request.plot) {
-    // Drawn for standard output's terminal: its width, characters and colours.
-    out << '\n' << plot_text_for(plot, STDOUT_FILENO);
+    // Drawn for standard output's terminal: a picture where it shows
+    // pixels, else characters in its width and colours.
+    out << '\n' << plot_bytes_for_output(plot, STDOUT_FILENO);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "modules/entry_points.h"
 #include "modules/module.h"
+#include "plot/plot_file.h"
 
 namespace zeld {
 namespace {
@@ -51,13 +52,16 @@ bool paint_beside_screen(Frontend& frontend, BesidePainter painter) {
   return opened != nullptr && opened->paint_beside(std::move(painter));
 }
 
-std::string plot_text_for(const ResponsePlot& plot, int fd) {
+std::string plot_bytes_for_output(const ResponsePlot& plot, int fd) {
   const Module module = Module::open("terminal");
-  auto* text_of = module.function<PlotTextEntry>(kPlotTextEntry);
-  std::string text;
+  auto* bytes_of = module.function<PlotBytesEntry>(kPlotBytesEntry);
+  const PlotPixelPainter paint = [&plot](int width, int height) {
+    return draw_plot_picture(plot, width, height);
+  };
+  std::string bytes;
   std::string failure;
-  if (!text_of(plot, fd, text, failure)) throw std::runtime_error(failure);
-  return text;
+  if (!bytes_of(plot, fd, paint, bytes, failure)) throw std::runtime_error(failure);
+  return bytes;
 }
 
 void write_png_file(const GraphicsCanvas& canvas, const std::filesystem::path& file) {

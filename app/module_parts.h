@@ -30,10 +30,12 @@ std::unique_ptr<Frontend> open_frontend(std::string_view name);
 // where it does not (the window's).
 bool paint_beside_screen(Frontend& frontend, BesidePainter painter);
 
-// The response plot as text for the output `fd` (its width, characters and
-// colours), made by the terminal module. Throws std::runtime_error
-// (ModuleMissing among them) with a one-line reason.
-std::string plot_text_for(const ResponsePlot& plot, int fd);
+// The bytes that show the response plot on the output `fd`, made by the
+// terminal module: the plot module's picture where the terminal shows
+// pixels, else the character plot in the output's width, characters and
+// colours. Throws std::runtime_error (ModuleMissing among them) with a
+// one-line reason.
+std::string plot_bytes_for_output(const ResponsePlot& plot, int fd);
 
 // Writes the canvas as a palette PNG through the PNG module. Throws
 // std::runtime_error (ModuleMissing among them) with a one-line reason.

@@ -44,11 +44,14 @@ using BesidePainter = std::function<void(BesideArea&)>;
 using PaintBesideEntry = bool(Frontend& frontend, BesidePainter painter);
 inline constexpr const char* kPaintBesideEntry = "zeld_paint_beside";
 
-// zeld-terminal.so: the response plot as text for the output `fd`: its width,
-// its characters and its colours as that output takes them. Returns false
-// with the one-line reason in `failure`.
-using PlotTextEntry = bool(const ResponsePlot& plot, int fd, std::string& text,
-                           std::string& failure);
-inline constexpr const char* kPlotTextEntry = "zeld_plot_text";
+// zeld-terminal.so: the bytes that show the response plot on the output
+// `fd`: a picture of `paint_pixels` (width x height pixels as 0xRRGGBB) where
+// the terminal there shows pixels, else the character plot in its width,
+// characters and colours. Returns false with the one-line reason in
+// `failure`.
+using PlotPixelPainter = std::function<std::vector<std::uint32_t>(int width, int height)>;
+using PlotBytesEntry = bool(const ResponsePlot& plot, int fd, const PlotPixelPainter& paint_pixels,
+                            std::string& bytes, std::string& failure);
+inline constexpr const char* kPlotBytesEntry = "zeld_plot_bytes";
 
 }  // namespace zeld

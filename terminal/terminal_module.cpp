@@ -7,7 +7,7 @@
 #include "modules/beside_screen.h"
 #include "modules/entry_points.h"
 #include "modules/module.h"
-#include "plot/plot_text.h"
+#include "plot/terminal_plot.h"
 #include "terminal/terminal_frame.h"
 #include "terminal/terminal_frontend.h"
 
@@ -46,13 +46,11 @@ ZELD_MODULE_ENTRY bool zeld_paint_beside(zeld::Frontend& frontend, zeld::BesideP
   return true;
 }
 
-ZELD_MODULE_ENTRY bool zeld_plot_text(const zeld::ResponsePlot& plot, int fd, std::string& text,
-                                      std::string& failure) {
+ZELD_MODULE_ENTRY bool zeld_plot_bytes(const zeld::ResponsePlot& plot, int fd,
+                                       const zeld::PlotPixelPainter& paint_pixels,
+                                       std::string& bytes, std::string& failure) {
   try {
-    const zeld::PlotOutput output = zeld::plot_output_for(fd);
-    text = zeld::plot_text(
-        zeld::render_character_plot(plot, output.width, output.height, output.glyphs),
-        output.colours);
+    bytes = zeld::plot_bytes_for(plot, zeld::plot_terminal_of(fd), paint_pixels);
     return true;
   } catch (const std::exception& error) {
     failure = error.what();
