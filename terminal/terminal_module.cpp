@@ -8,7 +8,7 @@
 #include "modules/entry_points.h"
 #include "modules/module.h"
 #include "plot/terminal_plot.h"
-#include "terminal/terminal_frame.h"
+#include "terminal/beside_panel.h"
 #include "terminal/terminal_frontend.h"
 
 namespace {
@@ -33,16 +33,7 @@ ZELD_MODULE_ENTRY zeld::Frontend* zeld_open_frontend(std::string& failure) {
 ZELD_MODULE_ENTRY bool zeld_paint_beside(zeld::Frontend& frontend, zeld::BesidePainter painter) {
   auto* terminal = dynamic_cast<zeld::TerminalFrontend*>(&frontend);
   if (terminal == nullptr) return false;
-  const bool unicode = locale_is_utf8();
-  terminal->paint_panel_with([painter = std::move(painter), unicode](zeld::SidePanel& panel) {
-    zeld::BesideArea area{panel.columns, panel.rows, unicode, {}};
-    area.cells.resize(panel.cells.size());
-    painter(area);
-    for (std::size_t i = 0; i < panel.cells.size(); ++i) {
-      const zeld::BesideCell& cell = area.cells[i];
-      panel.cells[i] = zeld::ScreenCell{cell.symbol, cell.foreground, cell.background};
-    }
-  });
+  terminal->paint_panel_with(zeld::beside_panel_painter(std::move(painter), locale_is_utf8()));
   return true;
 }
 
