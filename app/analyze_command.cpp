@@ -118,8 +118,10 @@ void write_plots(const AnalyzeRequest& request, FilterOrder order, const DesignS
   }
   if (request.plot) {
     // Drawn for standard output's terminal: a picture where it shows
-    // pixels, else characters in its width and colours.
-    out << '\n' << plot_bytes_for_output(plot, STDOUT_FILENO);
+    // pixels, else characters in its width and colours. The report is out
+    // before the terminal is asked what it shows.
+    out << '\n' << std::flush;
+    out << plot_bytes_for_output(plot, STDOUT_FILENO);
   }
 }
 
