@@ -5,8 +5,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/design_sheet.h"
+#include "report/value_report.h"
 
 namespace zeld {
 
@@ -30,6 +32,15 @@ int read_design_request(const DesignRequest& request, FilterOrder& order, PassSt
 // damaged table.
 DesignSheet designed_sheet(FilterOrder order, PassState state,
                            const std::filesystem::path& data_directory);
+
+// The value report of a designed `state` as `zeld design` prints it: printed
+// on an empty graphics screen, so that no schematic label shares its rows,
+// and read at its closing prompt.
+struct PrintedReport {
+  std::vector<std::string> rows;
+  std::vector<ShownValue> shown;
+};
+PrintedReport printed_report(FilterOrder order, PassState state);
 
 // Runs the design and writes the report (text or JSON) to `out`, refusals and
 // faults to `err`. Returns the exit status: 0 for a design, 2 for refused

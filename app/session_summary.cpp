@@ -5,42 +5,13 @@
 #include <ostream>
 
 #include "analysis/response.h"
-#include "console/console.h"
+#include "app/design_command.h"
 #include "plot/response_plot.h"
-#include "report/value_report.h"
 
 namespace zeld {
-namespace {
-
-// Stands in for the keyboard at the report's closing prompt: reads the rows
-// there and answers with ENTER.
-class ReportReader : public Frontend {
- public:
-  explicit ReportReader(FilterOrder order) : order_(order) {}
-  Key read_key(const Console& screen) override {
-    if (screen.mode() == ScreenMode::Graphics && rows_.empty()) {
-      rows_ = report_text_rows(order_, screen);
-    }
-    return Key{KeyKind::Enter, 0};
-  }
-  void beep() override {}
-  std::vector<std::string> rows() const { return rows_; }
-
- private:
-  FilterOrder order_;
-  std::vector<std::string> rows_;
-};
-
-}  // namespace
 
 std::vector<std::string> value_report_rows(const KeptDesign& design) {
-  ReportReader reader(design.order);
-  // The report printed on an empty graphics screen: no schematic label shares its rows.
-  Console console(reader, CanvasPixels::GridOnly);
-  console.enter_graphics_mode();
-  PassState state = design.state;
-  show_value_report(design.order, console, state);
-  return reader.rows();
+  return printed_report(design.order, design.state).rows;
 }
 
 std::string achieved_cutoff_line(const KeptDesign& design) {
