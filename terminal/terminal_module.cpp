@@ -7,9 +7,9 @@
 #include "modules/beside_screen.h"
 #include "modules/entry_points.h"
 #include "modules/module.h"
-#include "plot/terminal_plot.h"
 #include "terminal/beside_panel.h"
 #include "terminal/terminal_frontend.h"
+#include "terminal/terminal_plot.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The plot on a terminal: a picture in the protocol the terminal takes,
 // with room made for it, and the character plot wherever a picture cannot
 // be had.
-#include "plot/terminal_plot.h"
+#include "terminal/terminal_plot.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "analytic_response.h"
 #include "graphics/palette.h"
+#include "plot/analytic_response.h"
 
 namespace zeld {
 namespace {

@@ -1,4 +1,4 @@
-#include "plot/terminal_plot.h"
+#include "terminal/terminal_plot.h"
 
 #include <termios.h>
 #include <unistd.h>

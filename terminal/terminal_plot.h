@@ -1,4 +1,4 @@
-// The plot on the terminal the program writes to: a picture in pixels where
+// The response plot on the terminal the program writes to: a picture in pixels where
 // the terminal shows them, asked of it as the result screen asks, and the
 // character plot anywhere else.
 #pragma once
