@@ -1,4 +1,4 @@
-// What the interactive program keeps and shows beside its specified screens:
+// What the interactive program keeps and shows beside its PC screens:
 // the panel of the result screen in a wide terminal and the designs made,
 // written out when the user quits.
 #pragma once
