@@ -156,3 +156,12 @@ TEST(AnalyzePlot, RefusesPlotsThatCannotGoWhereAsked) {
 
 }  // namespace
 }  // namespace zeld
+
+// Under the leak checker: fontconfig, which Cairo's text opens, keeps its
+// configuration and font lists to the end of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
