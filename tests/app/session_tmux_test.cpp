@@ -121,6 +121,22 @@ TEST_F(SessionInATerminal, WideTerminalShowsThePanelBesideAnUnchangedResultScree
   EXPECT_TRUE(blank(right_of_screen(*menu))) << right_of_screen(*menu);
 }
 
+TEST_F(SessionInATerminal, PanelOfAThirdOrderListsTheRealPoleAndThePair) {
+  TmuxSession session(testing::zeld_binary().string(), 120, 30, kCellTerminal);
+  const auto result =
+      design_to_result(session, "3", "1000", "Press <ENTER> to return to the MAIN MENU.");
+  ASSERT_TRUE(result);
+  const std::string panel = right_of_screen(*result);
+  // The third order's chosen parts at 1 kHz with 5 % resistors, as
+  // `zeld analyze` finds them.
+  for (const char* figure : {"-3 dB frequency     550.353 Hz", "Deviation           -44.96 %",
+                             "Section 1, real f0  736.828 Hz", "Section 2, pair f0  771.935 Hz",
+                             "Section 2, pair Q   0.6984", "-3 dB at 550 Hz"}) {
+    EXPECT_NE(panel.find(figure), std::string::npos) << figure << " missing from\n" << panel;
+  }
+  EXPECT_EQ(panel.find("Section 1, real Q"), std::string::npos);
+}
+
 TEST_F(SessionInATerminal, ThePanelStaysAwayWhenTurnedOffOrWithoutRoom) {
   struct Case {
     const char* what;
