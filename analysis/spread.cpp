@@ -26,6 +26,19 @@ double varied(double nominal, double tolerance_pct, double fraction) {
   return nominal * (1 + tolerance_pct / 100 * (2 * fraction - 1));
 }
 
+// One sample: each resistor, then each capacitor, within its tolerance.
+PartValues drawn_values(FilterOrder order, const PartValues& nominal, const SpreadRequest& request,
+                        std::mt19937_64& engine) {
+  PartValues values = nominal;
+  for (int k = 1; k <= resistor_count(order); ++k) {
+    values.r[k] = varied(nominal.r[k], request.resistor_tolerance_pct, unit_fraction(engine()));
+  }
+  for (int k = 1; k <= capacitor_count(order); ++k) {
+    values.c[k] = varied(nominal.c[k], request.capacitor_tolerance_pct, unit_fraction(engine()));
+  }
+  return values;
+}
+
 struct SampleFigures {
   double f_3db_hz;
   double gain_db_at_cutoff;
@@ -39,14 +52,7 @@ void draw_block(FilterOrder order, const PartValues& nominal, const SpreadReques
   const int first = block * kBlockSamples;
   const int last = std::min(first + kBlockSamples, request.samples);
   for (int i = first; i < last; ++i) {
-    PartValues values = nominal;
-    for (int k = 1; k <= resistor_count(order); ++k) {
-      values.r[k] = varied(nominal.r[k], request.resistor_tolerance_pct, unit_fraction(engine()));
-    }
-    for (int k = 1; k <= capacitor_count(order); ++k) {
-      values.c[k] = varied(nominal.c[k], request.capacitor_tolerance_pct, unit_fraction(engine()));
-    }
-    response.set_values(values);
+    response.set_values(drawn_values(order, nominal, request, engine));
     figures[i] = {response.f_3db_hz(), response.gain_db(cutoff_hz)};
   }
 }
@@ -97,6 +103,22 @@ void corner_range(FilterOrder order, const PartValues& nominal, const OpAmpModel
 }
 
 }  // namespace
+
+std::vector<PartValues> spread_sample_values(FilterOrder order, const PartValues& nominal,
+                                             const SpreadRequest& request, int count) {
+  check_request(request);
+  std::vector<PartValues> samples;
+  const int wanted = std::min(count, request.samples);
+  samples.reserve(static_cast<std::size_t>(std::max(wanted, 0)));
+  for (int block = 0; block * kBlockSamples < wanted; ++block) {
+    std::mt19937_64 engine(mixed_seed(request.seed, static_cast<std::uint64_t>(block)));
+    const int last = std::min((block + 1) * kBlockSamples, wanted);
+    for (int i = block * kBlockSamples; i < last; ++i) {
+      samples.push_back(drawn_values(order, nominal, request, engine));
+    }
+  }
+  return samples;
+}
 
 double unit_fraction(std::uint64_t word) {
   return static_cast<double>(word >> 11) * 0x1.0p-53;

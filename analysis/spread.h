@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "analysis/response.h"
 
@@ -51,6 +52,12 @@ double unit_fraction(std::uint64_t word);
 // sample (in sample order) that cannot be analysed.
 SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
                              double cutoff_hz, const SpreadRequest& request);
+
+// The part values of the first `count` samples (at most request.samples)
+// that compute_spread draws for the same arguments, in sample order. Throws
+// AnalysisError for a bad request.
+std::vector<PartValues> spread_sample_values(FilterOrder order, const PartValues& nominal,
+                                             const SpreadRequest& request, int count);
 
 // The percentiles of `values`, which it sorts.
 Percentiles percentiles_of(std::vector<double>& values);

@@ -59,6 +59,19 @@ class Commands : public AnalysisCommands {
                      "Threads of the spread (default: one per processor)")
         ->type_name("N");
 
+    analyze_->add_flag("--plot", analyze_request_.plot,
+                       "Draw the magnitude of the ideal and chosen values (and the spread's "
+                       "5-95 % band) after the report, in the terminal's width");
+    analyze_
+        ->add_option("--plot-file", analyze_request_.plot_file,
+                     "Write magnitude and phase as a picture to FILE (.png, .svg or .pdf)")
+        ->type_name("FILE");
+    analyze_
+        ->add_option("--plot-size", analyze_request_.plot_size,
+                     "The page of --plot-file: pixels of a PNG, points of an SVG or a PDF "
+                     "(default 1200x800)")
+        ->type_name("WIDTHxHEIGHT");
+
     spice_ = app.add_subcommand("spice", "Write a SPICE netlist of the circuit of a design");
     add_design_options(*spice_, spice_request_.design);
     add_opamp_options(*spice_, spice_request_.opamp);

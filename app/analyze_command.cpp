@@ -1,5 +1,7 @@
 #include "app/analyze_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +10,10 @@
 #include "alternatives/alternative_design.h"
 #include "analysis/analysis_error.h"
 #include "app/analysis_report.h"
+#include "app/design_plot.h"
+#include "app/module_parts.h"
 #include "design/value_selection.h"
+#include "plot/plot_file.h"
 
 namespace zeld {
 namespace {
@@ -65,6 +70,62 @@ std::vector<SweepPoint> sweep_of(FilterOrder order, const DesignSheet& sheet, Va
   return log_sweep(response, range.from_hz, range.to_hz, range.points);
 }
 
+// "" for the default page, else WIDTHxHEIGHT.
+PlotFileSize plot_size_of(const std::string& text) {
+  if (text.empty()) return {};
+  const auto cross = text.find('x');
+  const auto width = cross == std::string::npos ? std::nullopt : number_of(text.substr(0, cross));
+  const auto height = cross == std::string::npos ? std::nullopt : number_of(text.substr(cross + 1));
+  auto fits = [](std::optional<double> length) {
+    return length && *length >= kSmallestPlotPage && *length <= kLargestPlotPage &&
+           *length == std::trunc(*length);
+  };
+  if (!fits(width) || !fits(height)) {
+    throw AnalysisError("--plot-size takes WIDTHxHEIGHT, each a whole " +
+                        std::to_string(kSmallestPlotPage) + " to " +
+                        std::to_string(kLargestPlotPage) + ", not \"" + text + "\"");
+  }
+  return {static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+// --plot and --plot-file: refused where the plot cannot go.
+void check_plot_request(const AnalyzeRequest& request) {
+  if (request.plot && request.design.json) {
+    throw AnalysisError("--plot and --json cannot both write to standard output");
+  }
+  if (request.plot && request.sweep) {
+    throw AnalysisError("--plot and --sweep cannot both write to standard output");
+  }
+  if (request.plot_file && !plot_file_format(*request.plot_file)) {
+    throw AnalysisError("--plot-file takes a file name ending in .png, .svg or .pdf, not \"" +
+                        request.plot_file->string() + "\"");
+  }
+  if (!request.plot_size.empty() && !request.plot_file) {
+    throw AnalysisError("--plot-size is the page of --plot-file, which is missing");
+  }
+  plot_size_of(request.plot_size);
+}
+
+// The plot file first, then the response on standard output after the
+// report.
+void write_plots(const AnalyzeRequest& request, FilterOrder order, const DesignSheet& sheet,
+                 const OpAmpModel& model, const std::optional<SpreadRequest>& spread,
+                 std::ostream& out) {
+  if (!request.plot && !request.plot_file) return;
+  const DesignPlotRange range{sheet.cutoff_hz / 100.0, sheet.cutoff_hz * 100.0, kPlotPoints};
+  const ResponsePlot plot = design_response_plot(order, sheet, model, range, spread);
+  if (request.plot_file) {
+    write_plot_file(plot, *request.plot_file, plot_size_of(request.plot_size));
+  }
+  if (request.plot) {
+    // Drawn for standard output's terminal: a picture where it shows
+    // pixels, else characters in its width and colours. The report is out
+    // before the terminal is asked what it shows.
+    out << '\n' << std::flush;
+    out << plot_bytes_for_output(plot, STDOUT_FILENO);
+  }
+}
+
 }  // namespace
 
 OpAmpModel opamp_model_of(const OpAmpOptions& options) {
@@ -91,6 +152,7 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
   SpreadRequest spread;
   try {
     report.opamp = opamp_model_of(request.opamp);
+    check_plot_request(request);
     if (request.sweep) sweep = sweep_range_of(*request.sweep, state.sheet.cutoff_hz);
     if (request.spread) {
       spread.samples = *request.spread;
@@ -150,6 +212,8 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
     } else {
       write_analysis_text(report, out);
     }
+    write_plots(request, order, sheet, report.opamp,
+                request.spread ? std::optional<SpreadRequest>(spread) : std::nullopt, out);
   } catch (const std::exception& failure) {  // a DataFault or an AnalysisError
     err << "zeld: " << failure.what() << '\n';
     return 1;

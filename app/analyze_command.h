@@ -27,7 +27,10 @@ struct AnalyzeRequest {
   std::optional<int> spread;         // number of samples
   std::uint64_t seed = 1;
   double cap_tolerance_pct = 5;
-  int threads = 0;  // 0: one per processor
+  int threads = 0;                                 // 0: one per processor
+  bool plot = false;                               // --plot: the response on standard output
+  std::optional<std::filesystem::path> plot_file;  // --plot-file: .png, .svg or .pdf
+  std::string plot_size;                           // --plot-size: WIDTHxHEIGHT, "" for 1200x800
 };
 
 struct SpiceRequest {
@@ -42,6 +45,11 @@ struct SpiceRequest {
 // the analysis cannot solve.
 int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::ostream& err);
 int run_spice_command(const SpiceRequest& request, std::ostream& out, std::ostream& err);
+
+// The plots of `zeld analyze` run from 1/100 to 100 times the cutoff, as
+// the default sweep does, in more points than a wide terminal has dots
+// across.
+inline constexpr int kPlotPoints = 401;
 
 // The op-amp model of the options. Throws AnalysisError for a gain or a
 // gain-bandwidth product that is not above zero.

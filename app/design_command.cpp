@@ -219,6 +219,19 @@ DesignSheet designed_sheet(FilterOrder order, PassState state,
   return state.sheet;
 }
 
+PrintedReport printed_report(FilterOrder order, PassState state) {
+  ClosingPromptFrontend frontend;
+  Console console(frontend, CanvasPixels::GridOnly);
+  PrintedReport report;
+  frontend.at_closing_prompt([&](const Console& screen) {
+    report.rows = report_text_rows(order, screen);
+    report.shown = shown_values(order, screen);
+  });
+  console.enter_graphics_mode();
+  show_value_report(order, console, state);
+  return report;
+}
+
 int run_design_command(const DesignRequest& request, std::ostream& out, std::ostream& err) {
   const bool png_on_output = request.png == kStandardOutput;
   if (png_on_output && request.json) {
@@ -257,25 +270,16 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
       draw_schematic(order, console, shown_state);
       show_value_report(order, console, shown_state);
     }
-    // The rows and values come from the report alone, printed on an empty
-    // graphics screen: no schematic label shares their rows.
-    std::vector<std::string> rows;
-    std::vector<ShownValue> shown;
-    frontend.at_closing_prompt([&](const Console& screen) {
-      rows = report_text_rows(order, screen);
-      shown = shown_values(order, screen);
-    });
-    console.enter_graphics_mode();
-    show_value_report(order, console, state);
+    const PrintedReport report = printed_report(order, state);
     if (png_on_output) {
       out.write(png_bytes.data(), static_cast<std::streamsize>(png_bytes.size()));
     } else if (request.json) {
       nlohmann::ordered_json design_fields = nlohmann::ordered_json::object();
       if (outcome) add_design_fields(*outcome, design_fields);
-      out << design_json(order, designed, shown, design_fields) << '\n';
+      out << design_json(order, designed, report.shown, design_fields) << '\n';
     } else {
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        out << rows[i] << '\n';
+      for (std::size_t i = 0; i < report.rows.size(); ++i) {
+        out << report.rows[i] << '\n';
         if (i == 0 && outcome) out << design_line(*outcome) << '\n';  // after the banner
       }
       if (outcome) {

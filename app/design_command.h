@@ -5,9 +5,11 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "alternatives/design_choice.h"
 #include "design/design_sheet.h"
+#include "report/value_report.h"
 
 namespace zeld {
 
@@ -43,6 +45,15 @@ DesignSheet designed_sheet(FilterOrder order, PassState state,
 // The design the request's options choose, its --resistance text read (one
 // that read_design_request refused leaves the level as it is).
 DesignChoice design_choice_of(const DesignRequest& request);
+
+// The value report of a designed `state` as `zeld design` prints it: printed
+// on an empty graphics screen, so that no schematic label shares its rows,
+// and read at its closing prompt.
+struct PrintedReport {
+  std::vector<std::string> rows;
+  std::vector<ShownValue> shown;
+};
+PrintedReport printed_report(FilterOrder order, PassState state);
 
 // Runs the design and writes the report (text or JSON) to `out`, refusals and
 // faults to `err`. Returns the exit status: 0 for a design, 2 for refused

@@ -2,12 +2,14 @@
 // scripted `design` command.
 #include <CLI/CLI.hpp>
 #include <clocale>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "app/analysis_cli.h"
 #include "app/design_choice_cli.h"
 #include "app/design_command.h"
+#include "app/interactive_session.h"
 #include "app/main_loop.h"
 #include "app/module_parts.h"
 #include "files/data_directory.h"
@@ -20,8 +22,9 @@ constexpr const char* kDescription =
     "for a cutoff frequency, picks the nearest standard values and draws the circuit.";
 
 // Runs the interactive program; the front-end is gone (the terminal restored)
-// before anything is written to stderr.
-int run_interactive(bool window, const std::filesystem::path& data_directory) {
+// before anything is written to stderr, or the designs to stdout after choice 4.
+int run_interactive(bool window, const std::filesystem::path& data_directory,
+                    const zeld::InteractiveOptions& options) {
   std::unique_ptr<zeld::Frontend> frontend;
   try {
     frontend = zeld::open_frontend(window ? "window" : "terminal");
@@ -29,11 +32,15 @@ int run_interactive(bool window, const std::filesystem::path& data_directory) {
     std::cerr << "zeld: " << failure.what() << '\n';
     return 2;
   }
+  zeld::InteractiveSession session(options);
+  if (options.panel) zeld::paint_beside_screen(*frontend, session.panel_painter());
   int status = 0;
   std::string message;
+  bool quit_by_choice = false;
   try {
     zeld::Console console(*frontend);
-    zeld::run_program(console, data_directory);
+    zeld::run_program(console, data_directory, &session);
+    quit_by_choice = true;
   } catch (const zeld::ProgramEnd& end) {
     status = end.status;
     message = end.message;
@@ -43,6 +50,7 @@ int run_interactive(bool window, const std::filesystem::path& data_directory) {
   }
   frontend.reset();
   if (!message.empty()) std::cerr << "zeld: " << message << '\n';
+  if (quit_by_choice) zeld::write_session_summary(session.designs(), std::cout);
   return status;
 }
 
@@ -75,6 +83,15 @@ int main(int argc, char** argv) {
 #else
   app.footer("This build has no window front-end: it was built without SDL2.");
 #endif
+
+  bool no_panel = false;
+  app.add_flag("--no-panel", no_panel,
+               "No analysis panel right of the result screen in a wide terminal "
+               "(ZELD_PANEL=0 does the same)");
+  bool no_summary = false;
+  app.add_flag("--no-summary", no_summary,
+               "Write nothing to standard output at choice 4 (by default: the value report of "
+               "every design of the session)");
 
   zeld::DesignRequest request;
   CLI::App* design =
@@ -117,5 +134,7 @@ int main(int argc, char** argv) {
   }
   if (analysis->chosen())
     return with_output_checked(analysis->run(directory, std::cout, std::cerr));
-  return run_interactive(window, directory);
+  const zeld::InteractiveOptions options{zeld::panel_wanted(no_panel, std::getenv("ZELD_PANEL")),
+                                         !no_summary};
+  return with_output_checked(run_interactive(window, directory, options));
 }

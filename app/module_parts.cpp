@@ -4,6 +4,7 @@
 
 #include "modules/entry_points.h"
 #include "modules/module.h"
+#include "plot/plot_file.h"
 
 namespace zeld {
 namespace {
@@ -16,6 +17,15 @@ class ModuleFrontend final : public Frontend {
       : module_(std::move(module)), frontend_(std::move(frontend)) {}
   Key read_key(const Console& screen) override { return frontend_->read_key(screen); }
   void beep() override { frontend_->beep(); }
+
+  bool paint_beside(BesidePainter painter) {
+    try {
+      auto* paint = module_.function<PaintBesideEntry>(kPaintBesideEntry);
+      return paint(*frontend_, std::move(painter));
+    } catch (const ModuleMissing&) {  // a module without the entry point
+      return false;
+    }
+  }
 
  private:
   Module module_;                       // destroyed last
@@ -35,6 +45,23 @@ std::unique_ptr<Frontend> open_frontend(std::string_view name) {
   } catch (const ModuleMissing& missing) {
     throw FrontendUnavailable(missing.what());
   }
+}
+
+bool paint_beside_screen(Frontend& frontend, BesidePainter painter) {
+  auto* opened = dynamic_cast<ModuleFrontend*>(&frontend);
+  return opened != nullptr && opened->paint_beside(std::move(painter));
+}
+
+std::string plot_bytes_for_output(const ResponsePlot& plot, int fd) {
+  const Module module = Module::open("terminal");
+  auto* bytes_of = module.function<PlotBytesEntry>(kPlotBytesEntry);
+  const PlotPixelPainter paint = [&plot](int width, int height) {
+    return draw_plot_picture(plot, width, height);
+  };
+  std::string bytes;
+  std::string failure;
+  if (!bytes_of(plot, fd, paint, bytes, failure)) throw std::runtime_error(failure);
+  return bytes;
 }
 
 void write_png_file(const GraphicsCanvas& canvas, const std::filesystem::path& file) {

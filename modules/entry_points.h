@@ -11,6 +11,7 @@ class Frontend;
 class GraphicsCanvas;
 enum class PixelProtocol;  // terminal/pixel_protocol.h
 struct PictureEncoders;    // terminal/picture_encoders.h
+struct RgbImage;           // image/screen_image.h
 
 // zeld-terminal.so and zeld-window.so: take over the terminal, or open the
 // window. Returns the new front-end (the caller deletes it before closing the
@@ -34,5 +35,8 @@ using ListedPixelProtocolEntry = bool(char** environment, PixelProtocol& listed)
 inline constexpr const char* kListedPixelProtocolEntry = "zeld_listed_pixel_protocol";
 using PictureEncodersEntry = void(PixelProtocol protocol, PictureEncoders& encoders);
 inline constexpr const char* kPictureEncodersEntry = "zeld_picture_encoders";
+// A picture of any size as the protocol's sequences, drawn from the cursor.
+using EncodeImageEntry = void(const RgbImage& image, PixelProtocol protocol, std::string& bytes);
+inline constexpr const char* kEncodeImageEntry = "zeld_encode_image";
 
 }  // namespace zeld

@@ -20,6 +20,26 @@ std::optional<PlotFileFormat> plot_file_format(const std::filesystem::path& path
   return std::nullopt;
 }
 
+namespace {
+
+Module plot_module() {
+  try {
+    return Module::open("plot");
+  } catch (const ModuleMissing& missing) {
+    throw PlotFileError(std::string("plot files are not available: ") + missing.what());
+  }
+}
+
+bool page_fits(int length) {
+  return length >= kSmallestPlotPage && length <= kLargestPlotPage;
+}
+
+std::string page_range() {
+  return std::to_string(kSmallestPlotPage) + " to " + std::to_string(kLargestPlotPage);
+}
+
+}  // namespace
+
 void write_plot_file(const ResponsePlot& plot, const std::filesystem::path& path,
                      PlotFileSize size) {
   check_plot(plot);
@@ -27,26 +47,32 @@ void write_plot_file(const ResponsePlot& plot, const std::filesystem::path& path
   if (!format) {
     throw PlotFileError(path.string() + ": a plot file must end in .png, .svg or .pdf");
   }
-  auto in_range = [](int length) {
-    return length >= kSmallestPlotPage && length <= kLargestPlotPage;
-  };
-  if (!in_range(size.width) || !in_range(size.height)) {
-    throw PlotFileError("a plot page must be " + std::to_string(kSmallestPlotPage) + " to " +
-                        std::to_string(kLargestPlotPage) + " wide and high");
+  if (!page_fits(size.width) || !page_fits(size.height)) {
+    throw PlotFileError("a plot page must be " + page_range() + " wide and high");
   }
-  Module module = [] {
-    try {
-      return Module::open("plot");
-    } catch (const ModuleMissing& missing) {
-      throw PlotFileError(std::string("plot files are not available: ") + missing.what());
-    }
-  }();
+  const Module module = plot_module();
   auto* write = module.function<decltype(zeld_write_plot_file)>(kPlotFileEntry);
   std::array<char, 512> message{};
   if (write(&plot, path.c_str(), static_cast<int>(*format), size.width, size.height, message.data(),
             message.size()) != 0) {
     throw PlotFileError(path.string() + ": " + message.data());
   }
+}
+
+std::vector<std::uint32_t> draw_plot_picture(const ResponsePlot& plot, int width, int height) {
+  check_plot(plot);
+  if (!page_fits(width) || !page_fits(height)) {
+    throw PlotFileError("a plot picture must be " + page_range() + " pixels wide and high");
+  }
+  const Module module = plot_module();
+  auto* draw = module.function<decltype(zeld_draw_plot_picture)>(kPlotPictureEntry);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                    static_cast<std::size_t>(height));
+  std::array<char, 512> message{};
+  if (draw(&plot, width, height, pixels.data(), message.data(), message.size()) != 0) {
+    throw PlotFileError(std::string("plot picture: ") + message.data());
+  }
+  return pixels;
 }
 
 }  // namespace zeld

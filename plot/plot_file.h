@@ -3,9 +3,11 @@
 // Cairo driver), which is loaded only when a file is written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "plot/response_plot.h"
 
@@ -38,5 +40,12 @@ inline constexpr int kLargestPlotPage = 10000;
 // a time.
 void write_plot_file(const ResponsePlot& plot, const std::filesystem::path& path,
                      PlotFileSize size = {});
+
+// The plot as a picture for a terminal, drawn by the same module: magnitude
+// and phase on the PC screen's black page, `width` x `height` pixels row by
+// row as 0xRRGGBB, each a colour of the VGA palette. Throws PlotError for a
+// model that cannot be drawn and PlotFileError (the size outside
+// kSmallestPlotPage..kLargestPlotPage, the module missing or PLplot failing).
+std::vector<std::uint32_t> draw_plot_picture(const ResponsePlot& plot, int width, int height);
 
 }  // namespace zeld

@@ -1,66 +1,62 @@
-// The plot module: the response drawn by PLplot through its Cairo driver.
-// PLplot owns the axes, the ticks, the grid and the legend; this file only
-// says what goes where.
+// The plot module's drawing: the response drawn by PLplot through its Cairo
+// driver. PLplot owns the axes, the ticks, the grid and the legend; this
+// file only says what goes where.
 //
 // PLplot ends the process on an error it cannot go on from, unless its exit
-// handler never returns; the handler here jumps back to the entry point. So
+// handler never returns; the handler here jumps back to draw_response. So
 // that the jump skips no destructor, everything the drawing needs is
 // prepared beforehand, and the drawing itself holds nothing but plain values.
 #include <plplot/plplot.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/palette.h"
-#include "plot/plot_file_entry.h"
+#include "plot/plot_drawing.h"
 #include "plot/plot_file_layout.h"
 
 namespace zeld {
 namespace {
 
 // The plot's colour map: the page, then the sixteen palette colours (as
-// they show on a white page), the band's translucent fill and the grid.
+// they show on the page), the band's translucent fill, the grid, and the
+// ink of the axes and the text.
 constexpr int kPage = 0;
 constexpr int kFirstPaletteColour = 1;
 constexpr int kBandFill = 17;
 constexpr int kGridColour = 18;
-constexpr int kColourCount = 19;
-constexpr int kBlack = kFirstPaletteColour + 0;
+constexpr int kInk = 19;
+constexpr int kColourCount = 20;
 
 // The light palette colours that vanish on white are drawn as their darker
-// partners: light green, light cyan, yellow and white.
+// partners: light green, light cyan, yellow and white. On black every one
+// shows as it is.
 constexpr std::array<int, 16> kOnWhitePage = {0, 1, 2, 3, 4, 5, 6, 8, 8, 9, 2, 3, 12, 13, 6, 0};
 
-int palette_entry(int vga) {
-  return kFirstPaletteColour + kOnWhitePage[vga & 15];
+int palette_entry(int vga, bool dark_page) {
+  return kFirstPaletteColour + (dark_page ? vga & 15 : kOnWhitePage[vga & 15]);
 }
-
-constexpr std::array<const char*, 3> kDevices = {"pngcairo", "svgcairo", "pdfcairo"};
 
 // Everything a panel needs, in the forms PLplot takes.
 struct Line {
   std::vector<double> x;  // log10 of the frequency
   std::vector<double> y;
-  int colour = kBlack;
+  int colour = kInk;
   int style = 1;  // PLplot's line styles: 1 solid, 2 and up dashed
   double width = 2;
 };
 
 struct LegendRow {
   int options = 0;
-  int line_colour = kBlack;
+  int line_colour = kInk;
   int line_style = 1;
   double line_width = 2;
   int box_colour = kBandFill;
@@ -83,7 +79,7 @@ struct Drawing {
   double marker_x = 0;
   bool has_marker = false;
   double level_db = 0;
-  int marker_colour = kBlack;
+  int marker_colour = kInk;
   std::string marker_text, title;
   double dots_per_inch = 90;
 };
@@ -112,8 +108,7 @@ void prepare_band(const ResponsePlot& plot, const std::vector<double>& x, Drawin
     drawing.band_x.push_back(x[i]);
     drawing.band_y.push_back(plot.band->low_db[i]);
   }
-  drawing.legend.push_back(
-      {PL_LEGEND_COLOR_BOX, kBlack, 1, 1, kBandFill, escaped(plot.band->name)});
+  drawing.legend.push_back({PL_LEGEND_COLOR_BOX, kInk, 1, 1, kBandFill, escaped(plot.band->name)});
 }
 
 void prepare_phase_scale(const ResponsePlot& plot, Drawing& drawing) {
@@ -141,15 +136,15 @@ void prepare_legend_arrays(Drawing& drawing) {
     drawing.box_patterns.push_back(0);
     drawing.box_scales.push_back(0.8);
     drawing.box_line_widths.push_back(1);
-    drawing.text_colours.push_back(kBlack);
-    drawing.symbol_colours.push_back(kBlack);
+    drawing.text_colours.push_back(kInk);
+    drawing.symbol_colours.push_back(kInk);
     drawing.symbol_numbers.push_back(0);
     drawing.symbol_scales.push_back(1);
     drawing.symbols.push_back("");
   }
 }
 
-Drawing prepare(const ResponsePlot& plot, int height) {
+Drawing prepare(const ResponsePlot& plot, int height, bool dark_page) {
   Drawing drawing;
   const auto x = log_frequencies(plot);
   drawing.x_low = std::log10(plot.low_hz);
@@ -160,7 +155,7 @@ Drawing prepare(const ResponsePlot& plot, int height) {
   drawing.db_step = scale.step_db;
   prepare_band(plot, x, drawing);
   for (const auto& curve : plot.curves) {
-    const int colour = palette_entry(curve.colour);
+    const int colour = palette_entry(curve.colour, dark_page);
     drawing.magnitude.push_back({x, curve.magnitude_db, colour, 1, 2});
     if (!curve.phase_deg.empty()) drawing.phase.push_back({x, curve.phase_deg, colour, 1, 2});
     drawing.legend.push_back({PL_LEGEND_LINE, colour, 1, 2, kBandFill, escaped(curve.name)});
@@ -169,7 +164,7 @@ Drawing prepare(const ResponsePlot& plot, int height) {
   if (drawing.has_phase) prepare_phase_scale(plot, drawing);
   char level[32];
   std::snprintf(level, sizeof level, "%g dB", plot.level_db);
-  const int level_colour = palette_entry(plot.level_colour);
+  const int level_colour = palette_entry(plot.level_colour, dark_page);
   drawing.magnitude.push_back(
       {{drawing.x_low, drawing.x_high}, {plot.level_db, plot.level_db}, level_colour, 2, 1.5});
   drawing.legend.push_back({PL_LEGEND_LINE, level_colour, 2, 1.5, kBandFill, level});
@@ -177,7 +172,7 @@ Drawing prepare(const ResponsePlot& plot, int height) {
   if (plot.cutoff_hz) {
     drawing.has_marker = true;
     drawing.marker_x = std::log10(*plot.cutoff_hz);
-    drawing.marker_colour = palette_entry(plot.marker_colour);
+    drawing.marker_colour = palette_entry(plot.marker_colour, dark_page);
     drawing.marker_text = std::string(level) + " at " + frequency_label(*plot.cutoff_hz);
     drawing.legend.push_back(
         {PL_LEGEND_LINE, drawing.marker_colour, 3, 1.5, kBandFill, drawing.marker_text});
@@ -203,15 +198,19 @@ void label_axis(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer) {
   std::snprintf(label, static_cast<std::size_t>(length), "%s", text.c_str());
 }
 
-void set_colours() {
+void set_colour(int entry, std::uint32_t rgb) {
+  plscol0(entry, static_cast<PLINT>(rgb >> 16 & 0xFF), static_cast<PLINT>(rgb >> 8 & 0xFF),
+          static_cast<PLINT>(rgb & 0xFF));
+}
+
+// A white page with black ink and a light grey grid, or the PC screen's
+// black with light grey ink and a dark grey grid.
+void set_colours(bool dark_page) {
   plscmap0n(kColourCount);
-  plscol0(kPage, 255, 255, 255);
-  for (int i = 0; i < 16; ++i) {
-    const std::uint32_t rgb = kVgaPalette[i];
-    plscol0(kFirstPaletteColour + i, static_cast<PLINT>(rgb >> 16 & 0xFF),
-            static_cast<PLINT>(rgb >> 8 & 0xFF), static_cast<PLINT>(rgb & 0xFF));
-  }
-  plscol0(kGridColour, 0xCC, 0xCC, 0xCC);
+  set_colour(kPage, dark_page ? kVgaPalette[0] : 0xFFFFFF);
+  for (int i = 0; i < 16; ++i) set_colour(kFirstPaletteColour + i, kVgaPalette[i]);
+  set_colour(kGridColour, dark_page ? kVgaPalette[8] : 0xCCCCCC);
+  set_colour(kInk, dark_page ? kVgaPalette[7] : kVgaPalette[0]);
 }
 
 void set_band_colour(const ResponsePlot& plot) {
@@ -237,7 +236,7 @@ void draw_frame(const PanelPlace& place, double x_low, double x_high, double y_l
   plwind(x_low, x_high, y_low, y_high);
   plcol0(kGridColour);
   plbox("ghl", 0, 0, "g", y_step, 0);
-  plcol0(kBlack);
+  plcol0(kInk);
   plbox(x_labels ? "bcnstlo" : "bcstl", 0, 0, "bcnstv", y_step, 0);
   plmtex("l", 4.6, 0.5, 0.5, y_title);
   if (x_labels) plmtex("b", 3.2, 0.5, 0.5, "frequency");
@@ -273,17 +272,17 @@ void draw_magnitude(const Drawing& drawing, const PanelPlace& place) {
     plptex(drawing.marker_x + shift, drawing.level_db - (drawing.db_top - drawing.db_bottom) * 0.06,
            1, 0, 0, drawing.marker_text.c_str());
   }
-  plcol0(kBlack);
+  plcol0(kInk);
   plmtex("t", 1.2, 0.5, 0.5, drawing.title.c_str());
   PLFLT width = 0, height = 0;
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
            PL_POSITION_LEFT | PL_POSITION_BOTTOM | PL_POSITION_INSIDE, 0.02, 0.03, 0.06, kPage,
-           kBlack, 1, 0, 0, static_cast<PLINT>(drawing.legend.size()),
-           drawing.legend_options.data(), 1.0, 1.0, 1.8, 0, drawing.text_colours.data(),
-           drawing.legend_text.data(), drawing.box_colours.data(), drawing.box_patterns.data(),
-           drawing.box_scales.data(), drawing.box_line_widths.data(), drawing.line_colours.data(),
-           drawing.line_styles.data(), drawing.line_widths.data(), drawing.symbol_colours.data(),
-           drawing.symbol_scales.data(), drawing.symbol_numbers.data(), drawing.symbols.data());
+           kInk, 1, 0, 0, static_cast<PLINT>(drawing.legend.size()), drawing.legend_options.data(),
+           1.0, 1.0, 1.8, 0, drawing.text_colours.data(), drawing.legend_text.data(),
+           drawing.box_colours.data(), drawing.box_patterns.data(), drawing.box_scales.data(),
+           drawing.box_line_widths.data(), drawing.line_colours.data(), drawing.line_styles.data(),
+           drawing.line_widths.data(), drawing.symbol_colours.data(), drawing.symbol_scales.data(),
+           drawing.symbol_numbers.data(), drawing.symbols.data());
 }
 
 void draw_phase(const Drawing& drawing) {
@@ -293,9 +292,9 @@ void draw_phase(const Drawing& drawing) {
   draw_marker(drawing, drawing.phase_bottom, drawing.phase_top);
 }
 
-// Whether PLplot has the device: without it PLplot would ask on the
-// terminal for another one.
-bool has_device(const char* device) {
+}  // namespace
+
+bool has_plot_device(const char* device) {
   constexpr int kMostDevices = 128;
   const char* menu_array[kMostDevices];
   const char* name_array[kMostDevices];
@@ -309,6 +308,8 @@ bool has_device(const char* device) {
   return false;
 }
 
+namespace {
+
 std::jmp_buf* plplot_escape = nullptr;
 char plplot_message[256];
 
@@ -317,20 +318,24 @@ int on_plplot_exit(const char* message) {
   std::longjmp(*plplot_escape, 1);
 }
 
-// Draws into the file named `path`; false with plplot_message set when PLplot
-// gave up.
-bool draw(const ResponsePlot& plot, const Drawing& drawing, const char* device, const char* path,
-          int width, int height) {
+// Draws onto the target; false with plplot_message set when PLplot gave up.
+bool draw(const ResponsePlot& plot, const Drawing& drawing, const DrawTarget& target) {
   static std::jmp_buf escape;
   plplot_escape = &escape;
   plsexit(on_plplot_exit);
   if (setjmp(escape) != 0) return false;
   PLINT stream = 0;
   plmkstrm(&stream);
-  plsdev(device);
-  plsfnam(path);
-  plspage(drawing.dots_per_inch, drawing.dots_per_inch, width, height, 0, 0);
-  set_colours();
+  plsdev(target.device);
+  if (target.memory != nullptr) {
+    plsmem(target.width, target.height, target.memory);
+    // Whole palette colours: no edge smoothed into a colour between two.
+    plsetopt("drvopt", "text_anti_aliasing=1,graphics_anti_aliasing=1");
+  } else {
+    plsfnam(target.path);
+  }
+  plspage(drawing.dots_per_inch, drawing.dots_per_inch, target.width, target.height, 0, 0);
+  set_colours(target.dark_page);
   set_band_colour(plot);
   plinit();
   pladv(0);
@@ -341,61 +346,12 @@ bool draw(const ResponsePlot& plot, const Drawing& drawing, const char* device, 
   return true;
 }
 
-void set_message(char* message, std::size_t size, const std::string& text) {
-  if (size > 0) std::snprintf(message, size, "%s", text.c_str());
-}
-
 }  // namespace
-}  // namespace zeld
 
-extern "C" __attribute__((visibility("default"))) int zeld_write_plot_file(
-    const zeld::ResponsePlot* plot, const char* path, int format, int width, int height,
-    char* message, std::size_t message_size) {
-  using namespace zeld;
-  try {
-    if (format < 0 || format >= static_cast<int>(kDevices.size())) {
-      set_message(message, message_size, "unknown plot format");
-      return 1;
-    }
-    if (!has_device(kDevices[format])) {
-      set_message(message, message_size,
-                  std::string("PLplot has no ") + kDevices[format] + " device (its Cairo driver)");
-      return 1;
-    }
-    const Drawing drawing = prepare(*plot, height);
-    // The picture goes to a new file beside the target, which takes its name
-    // only once it is complete.
-    const std::filesystem::path target(path);
-    std::string hidden_name = ".";
-    hidden_name += target.filename().string();
-    hidden_name += ".XXXXXX";
-    std::string temporary = (target.parent_path() / hidden_name).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-      set_message(message, message_size,
-                  std::string("cannot create a file: ") + std::strerror(errno));
-      return 1;
-    }
-    // mkstemp makes the file private; the plot gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    if (!draw(*plot, drawing, kDevices[format], temporary.c_str(), width, height)) {
-      ::unlink(temporary.c_str());
-      set_message(message, message_size, std::string("PLplot: ") + plplot_message);
-      return 1;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-      ::unlink(temporary.c_str());
-      set_message(message, message_size, error.message());
-      return 1;
-    }
-    return 0;
-  } catch (const std::exception& failure) {
-    set_message(message, message_size, failure.what());
-    return 1;
-  }
+std::string draw_response(const ResponsePlot& plot, const DrawTarget& target) {
+  const Drawing drawing = prepare(plot, target.height, target.dark_page);
+  if (!draw(plot, drawing, target)) return std::string("PLplot: ") + plplot_message;
+  return {};
 }
+
+}  // namespace zeld

@@ -145,7 +145,10 @@ DecibelScale decibel_scale(const ResponsePlot& plot, int max_ticks) {
   DecibelScale scale;
   for (double step : kSteps) {
     scale.step_db = step;
-    scale.top_db = step * std::ceil(largest / step);
+    // A peak of a hundredth of a step above a tick (a Q a little above
+    // 0.7071 lifts the pass band a few thousandths of a dB over 0 dB) keeps
+    // that tick as the top: it would only add an empty step.
+    scale.top_db = step * std::ceil(largest / step - 0.01);
     scale.bottom_db = step * std::floor(std::max(smallest, scale.top_db - kDeepest) / step);
     if (scale.bottom_db >= scale.top_db) scale.bottom_db = scale.top_db - step;
     const int ticks = static_cast<int>(std::lround((scale.top_db - scale.bottom_db) / step)) + 1;

@@ -12,6 +12,7 @@ bool PictureModule::open() {
     // Both entry points are looked up now, so that a damaged module fails here.
     opened.entry(kListedPixelProtocolEntry);
     opened.entry(kPictureEncodersEntry);
+    opened.entry(kEncodeImageEntry);
     module_ = std::move(opened);
   } catch (const ModuleMissing& missing) {
     failure_ = missing.what();
@@ -32,6 +33,14 @@ std::optional<PictureEncoders> PictureModule::encoders(PixelProtocol protocol) {
   PictureEncoders made;
   module_->function<PictureEncodersEntry>(kPictureEncodersEntry)(protocol, made);
   return made;
+}
+
+std::optional<std::string> PictureModule::encode_image(const RgbImage& image,
+                                                       PixelProtocol protocol) {
+  if (!open()) return std::nullopt;
+  std::string bytes;
+  module_->function<EncodeImageEntry>(kEncodeImageEntry)(image, protocol, bytes);
+  return bytes;
 }
 
 }  // namespace zeld

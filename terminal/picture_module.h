@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "image/screen_image.h"
 #include "modules/module.h"
 #include "terminal/picture_encoders.h"
 #include "terminal/pixel_protocol.h"
@@ -21,6 +22,9 @@ class PictureModule {
   // The encoders for `protocol`; nothing when the module is missing. They
   // hold the module's code: this object must outlive them.
   std::optional<PictureEncoders> encoders(PixelProtocol protocol);
+  // A picture of any size as the protocol's sequences, drawn from the
+  // cursor; nothing when the module is missing.
+  std::optional<std::string> encode_image(const RgbImage& image, PixelProtocol protocol);
   // Why the module could not be opened; empty while it could, or was not
   // needed.
   const std::string& failure() const { return failure_; }

@@ -16,3 +16,9 @@ ZELD_MODULE_ENTRY void zeld_picture_encoders(zeld::PixelProtocol protocol,
                                              zeld::PictureEncoders& encoders) {
   encoders = zeld::picture_encoders(protocol);
 }
+
+ZELD_MODULE_ENTRY void zeld_encode_image(const zeld::RgbImage& image, zeld::PixelProtocol protocol,
+                                         std::string& bytes) {
+  bytes = protocol == zeld::PixelProtocol::Kitty ? zeld::kitty_image(image, 0, 0)
+                                                 : zeld::sixel_image(image);
+}

@@ -57,8 +57,8 @@ void fill_printed_cells(Frame& frame, const Console& console, bool unicode) {
 }
 
 // Text from `row` on, between the panel's first and last column, broken
-// between words.
-void put_wrapped(SidePanel& panel, int row, std::string_view text) {
+// between words. Returns the row after it.
+int put_wrapped(SidePanel& panel, int row, std::string_view text) {
   const auto width = static_cast<std::size_t>(panel.columns - 2);
   while (!text.empty() && row <= panel.rows) {
     std::size_t cut = text.size() <= width ? text.size() : text.rfind(' ', width);
@@ -67,25 +67,42 @@ void put_wrapped(SidePanel& panel, int row, std::string_view text) {
     text.remove_prefix(cut);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
+  return row;
+}
+
+// Has the hook paint the panel's rows from `first_row` on, as a panel of
+// their own: what it paints starts at its top whatever lies above.
+void paint_rows_from(SidePanel& panel, int first_row, const PanelPainter& paint) {
+  if (first_row > panel.rows) return;
+  SidePanel below{panel.first_column, panel.columns, panel.rows - first_row + 1, {}};
+  const auto skipped = static_cast<std::ptrdiff_t>((first_row - 1) * panel.columns);
+  below.cells.assign(panel.cells.begin() + skipped, panel.cells.end());
+  paint(below);
+  std::copy(below.cells.begin(), below.cells.end(), panel.cells.begin() + skipped);
 }
 
 // The panel right of the 80 columns the screen takes, painted by the hook;
-// the picture's remark goes there when there is no row for it under the
-// screen.
+// the picture's remark goes to its top when there is no row for it under
+// the screen, and the hook paints below it.
 void fill_surround(Frame& frame, const FrameSettings& settings, bool graphics) {
   SidePanel& panel = frame.panel;
   panel.first_column = frame.origin_column + kColumns;
   panel.columns = std::max(0, frame.terminal_columns - panel.first_column + 1);
   panel.rows = frame.terminal_rows;
   panel.cells.assign(static_cast<std::size_t>(panel.columns * panel.rows), ScreenCell{U' ', 7, 0});
-  if (settings.paint_panel && panel.columns > 0) settings.paint_panel(panel);
-  if (!graphics || settings.picture_remark.empty()) return;
-  frame.remark = settings.picture_remark;
-  if (frame.origin_row + kGridRows <= frame.terminal_rows) {
-    frame.remark_row = frame.origin_row + kGridRows;
-    frame.remark.resize(std::min<std::size_t>(frame.remark.size(), kColumns));
-  } else if (panel.columns > 2) {
-    put_wrapped(panel, frame.origin_row, frame.remark);
+  int first_painted_row = 1;
+  if (graphics && !settings.picture_remark.empty()) {
+    frame.remark = settings.picture_remark;
+    if (frame.origin_row + kGridRows <= frame.terminal_rows) {
+      frame.remark_row = frame.origin_row + kGridRows;
+      frame.remark.resize(std::min<std::size_t>(frame.remark.size(), kColumns));
+    } else if (panel.columns > 2) {
+      // A blank row between the remark and what the hook paints.
+      first_painted_row = put_wrapped(panel, frame.origin_row, frame.remark) + 1;
+    }
+  }
+  if (settings.paint_panel && panel.columns > 0) {
+    paint_rows_from(panel, first_painted_row, settings.paint_panel);
   }
 }
 

@@ -48,6 +48,8 @@ struct SidePanel {
 
 // Paints into the panel of the frame being built; called on every frame, so
 // what it paints is compared with what the terminal shows like the screen.
+// A remark on the picture that went to the panel's top stays above it: the
+// painter gets the rows below the remark as a panel of their own.
 using PanelPainter = std::function<void(SidePanel&)>;
 
 enum class FrameKind {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "analytic_response.h"
+#include "graphics/palette.h"
 #include "plot/plot_file_layout.h"
 
 namespace zeld {
@@ -221,6 +223,31 @@ TEST_F(PlotFileTest, ReplacesAnExistingFile) {
   write_plot_file(fixture(), path, {600, 400});
   EXPECT_EQ(read_file(path).substr(1, 3), "PNG");
   EXPECT_EQ(files(), std::vector<std::string>{"plot.png"});
+}
+
+// The terminal's picture: the same layout on the PC screen's black page, in
+// palette colours only, so that a sixel or palette PNG carries it as drawn.
+TEST_F(PlotFileTest, TerminalPictureIsInPaletteColoursOnBlackWithTheMarkerAtTheCutoff) {
+  const int width = 900, height = 600;
+  const std::vector<std::uint32_t> pixels = draw_plot_picture(fixture(), width, height);
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width * height));
+  std::map<std::uint32_t, int> counts;
+  for (std::uint32_t pixel : pixels) ++counts[pixel];
+  for (const auto& [colour, count] : counts) {
+    EXPECT_NE(std::find(kVgaPalette.begin(), kVgaPalette.end(), colour), kVgaPalette.end())
+        << std::hex << colour;
+  }
+  EXPECT_EQ(pixels.front(), kVgaPalette[0]);
+  EXPECT_GT(counts[kVgaPalette[0]], width * height / 2);  // the page
+  EXPECT_GT(counts[kVgaPalette[8]], 0);                   // the grid and the band
+  RgbaImage image{width, height, {}};
+  for (std::uint32_t pixel : pixels) {
+    image.pixels.insert(image.pixels.end(), {static_cast<unsigned char>(pixel >> 16),
+                                             static_cast<unsigned char>(pixel >> 8),
+                                             static_cast<unsigned char>(pixel), 0xFF});
+  }
+  EXPECT_NEAR(marker_column(image), marker_fraction() * width, 2.0);
+  EXPECT_THROW(draw_plot_picture(fixture(), 100, 600), PlotFileError);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(DecibelScale, HoldsEveryMagnitudeInRoundSteps) {
   };
   const Case cases[] = {
       {"a pass band at 0 dB", 0, -40.0004, 11, 0, -45, 5},
+      {"a pass band a few thousandths of a dB above 0 dB", 0.003, -40.0004, 11, 0, -45, 5},
       {"fewer ticks take larger steps", 0, -40.0004, 4, 0, -60, 20},
       {"a resonance peak above 0 dB", 6.3, -38, 10, 10, -40, 10},
       {"a deep stop band is cut 100 dB down", 0, -180, 12, 0, -100, 10},

@@ -147,5 +147,32 @@ TEST(TerminalSurround, AnUnshownPictureSaysWhyUnderTheScreenOrBesideIt) {
             " No pixel picture:  | the terminal does  | not tell its cell  | size.              |");
 }
 
+TEST(TerminalSurround, TheHookPaintsBelowARemarkInThePanel) {
+  ScriptedFrontend frontend;
+  Console console(frontend);
+  console.enter_graphics_mode();
+  FrameSettings settings;
+  settings.terminal_columns = 120;
+  settings.terminal_rows = 30;
+  settings.picture_remark = "No pixel picture: the terminal does not tell its cell size.";
+  int painted_rows = 0;
+  settings.paint_panel = [&](SidePanel& panel) {
+    painted_rows = panel.rows;
+    panel.put(1, 2, "Analysis", 14);
+  };
+  const Frame frame = build_frame(console, settings);
+  // The remark takes rows 1 and 2 of the 40 columns, a blank row follows.
+  EXPECT_EQ(frame.panel.at(1, 2).symbol, U'N');
+  EXPECT_EQ(frame.panel.at(2, 2).symbol, U'n');  // "not tell its cell size."
+  EXPECT_EQ(frame.panel.at(3, 2).symbol, U' ');
+  EXPECT_EQ(frame.panel.at(4, 2), (ScreenCell{U'A', 14, 0}));
+  EXPECT_EQ(painted_rows, 27);
+
+  settings.picture_remark.clear();
+  const Frame without = build_frame(console, settings);
+  EXPECT_EQ(without.panel.at(1, 2), (ScreenCell{U'A', 14, 0}));
+  EXPECT_EQ(painted_rows, 30);
+}
+
 }  // namespace
 }  // namespace zeld

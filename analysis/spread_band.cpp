@@ -1,0 +1,74 @@
+#include "analysis/spread_band.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace zeld {
+namespace {
+
+// The gains of samples [first, last) at every frequency, sample by sample.
+void sample_gains(const Circuit& circuit, const OpAmpModel& model,
+                  const std::vector<PartValues>& samples, const std::vector<double>& frequencies_hz,
+                  std::size_t first, std::size_t last, std::vector<double>& gains) {
+  AcResponse response(circuit, model);
+  const std::size_t count = frequencies_hz.size();
+  for (std::size_t i = first; i < last; ++i) {
+    response.set_values(samples[i]);
+    for (std::size_t f = 0; f < count; ++f)
+      gains[i * count + f] = response.gain_db(frequencies_hz[f]);
+  }
+}
+
+}  // namespace
+
+MagnitudeBand magnitude_band(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
+                             const std::vector<double>& frequencies_hz,
+                             const SpreadRequest& request) {
+  const std::vector<PartValues> samples =
+      spread_sample_values(order, nominal, request, kBandSamples);
+  const Circuit circuit = make_circuit(order, nominal);
+  const std::size_t count = frequencies_hz.size();
+  std::vector<double> gains(samples.size() * count);
+
+  const std::size_t threads = std::clamp<std::size_t>(
+      request.threads > 0 ? static_cast<std::size_t>(request.threads)
+                          : std::max(1u, std::thread::hardware_concurrency()),
+      1, samples.size());
+  const std::size_t share = (samples.size() + threads - 1) / threads;
+  std::vector<std::exception_ptr> failures(threads);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t) {
+    const std::size_t first = t * share;
+    const std::size_t last = std::min(samples.size(), first + share);
+    auto work = [&, t, first, last] {
+      try {
+        sample_gains(circuit, model, samples, frequencies_hz, first, last, gains);
+      } catch (...) {
+        failures[t] = std::current_exception();
+      }
+    };
+    if (t + 1 == threads) {
+      work();
+    } else {
+      pool.emplace_back(work);
+    }
+  }
+  for (std::thread& thread : pool) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  MagnitudeBand band;
+  band.samples = static_cast<int>(samples.size());
+  std::vector<double> column(samples.size());
+  for (std::size_t f = 0; f < count; ++f) {
+    for (std::size_t i = 0; i < samples.size(); ++i) column[i] = gains[i * count + f];
+    const Percentiles points = percentiles_of(column);
+    band.p5_db.push_back(points.p5);
+    band.p95_db.push_back(points.p95);
+  }
+  return band;
+}
+
+}  // namespace zeld

@@ -1,0 +1,31 @@
+// The response plot of a design's circuit: the ideal and the chosen values,
+// the chosen values' -3 dB point marked, and the spread's band when asked.
+#pragma once
+
+#include <optional>
+
+#include "analysis/spread.h"
+#include "design/design_sheet.h"
+#include "plot/response_plot.h"
+
+namespace zeld {
+
+struct DesignPlotRange {
+  double low_hz = 10;
+  double high_hz = 1e5;
+  int points = 201;
+};
+
+// Palette colours of the two value sets.
+inline constexpr int kIdealColour = 9;    // light blue
+inline constexpr int kChosenColour = 10;  // light green
+
+// Magnitude and phase of both value sets over `range` with `model`; the
+// marker at the chosen values' -3 dB frequency; with `spread`, the 5-95 %
+// band of the chosen values. Throws AnalysisError where the analysis cannot
+// solve the circuit.
+ResponsePlot design_response_plot(FilterOrder order, const DesignSheet& sheet,
+                                  const OpAmpModel& model, const DesignPlotRange& range,
+                                  const std::optional<SpreadRequest>& spread = std::nullopt);
+
+}  // namespace zeld

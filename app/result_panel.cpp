@@ -1,0 +1,113 @@
+#include "app/result_panel.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "analysis/response.h"
+#include "app/design_plot.h"
+#include "plot/character_plot.h"
+
+namespace zeld {
+namespace {
+
+constexpr int kLeft = 2;          // the panel's text starts in its second column
+constexpr int kValueColumn = 22;  // where the figures' values start
+constexpr int kFreeBottomRows = 1;
+constexpr std::uint8_t kHeadingColour = 14;  // yellow
+constexpr std::uint8_t kLabelColour = 7;
+constexpr std::uint8_t kValueColour = 15;
+
+std::string fixed(const char* format, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::vector<PanelFigure> figures_of(const Figures& figures) {
+  std::vector<PanelFigure> rows = {
+      {"Requested cutoff", frequency_label(figures.cutoff_hz, 6)},
+      {"-3 dB frequency", frequency_label(figures.f_3db_hz, 6)},
+      {"Deviation", fixed("%+.2f %%", figures.deviation_pct)},
+  };
+  for (std::size_t i = 0; i < figures.sections.size(); ++i) {
+    const Section& section = figures.sections[i];
+    const std::string name = "Section " + std::to_string(i + 1) +
+                             (section.kind == SectionKind::Real ? ", real" : ", pair");
+    rows.push_back({name + " f0", frequency_label(section.f0_hz, 6)});
+    if (section.q) rows.push_back({name + " Q", fixed("%.4f", *section.q)});
+  }
+  return rows;
+}
+
+// ASCII text from (row, column) on, cut at the area's right edge.
+void put(BesideArea& area, int row, int column, const std::string& text, std::uint8_t foreground) {
+  if (row < 1 || row > area.rows) return;
+  for (const char ch : text) {
+    if (column > area.columns) break;
+    area.at(row, column++) = BesideCell{static_cast<unsigned char>(ch), foreground, 0};
+  }
+}
+
+// Text broken between words over the rows from `row` on; the row after it.
+int put_wrapped(BesideArea& area, int row, std::string text, std::uint8_t foreground) {
+  const auto width = static_cast<std::size_t>(area.columns - kLeft);
+  while (!text.empty() && row <= area.rows) {
+    std::size_t cut = text.size() <= width ? text.size() : text.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = std::min(width, text.size());
+    put(area, row++, kLeft, text.substr(0, cut), foreground);
+    text.erase(0, text.find_first_not_of(' ', cut));
+    if (text.find_first_not_of(' ') == std::string::npos) text.clear();
+  }
+  return row;
+}
+
+void put_plot(const ResponsePlot& plot, BesideArea& area, int top) {
+  const int width = area.columns - kLeft;
+  const int height = area.rows - kFreeBottomRows - top + 1;
+  if (width < kMinimumPlotWidth || height < kMinimumPlotHeight) return;
+  const CharacterPlot cells = render_character_plot(
+      plot, width, height, area.unicode ? PlotGlyphs::Unicode : PlotGlyphs::Ascii);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const PlotCell& cell = cells.at(row, column);
+      area.at(top + row, kLeft + column) = BesideCell{cell.glyph, cell.foreground, cell.background};
+    }
+  }
+}
+
+}  // namespace
+
+ResultPanel result_panel_of(FilterOrder order, const DesignSheet& sheet) {
+  ResultPanel panel;
+  try {
+    const OpAmpModel ideal_opamp;
+    const AcResponse chosen(make_circuit(order, part_values(sheet, ValueSet::Chosen)), ideal_opamp);
+    panel.figures = figures_of(compute_figures(chosen, sheet.cutoff_hz));
+    // A decade below the cutoff to two above it: the pass band's edge and
+    // the stop band's slope.
+    panel.plot = design_response_plot(order, sheet, ideal_opamp,
+                                      {sheet.cutoff_hz / 10.0, sheet.cutoff_hz * 100.0, 121});
+  } catch (const std::exception& failure) {  // an AnalysisError
+    panel.figures.clear();
+    panel.plot.reset();
+    panel.failure = failure.what();
+  }
+  return panel;
+}
+
+void paint_result_panel(const ResultPanel& panel, BesideArea& area) {
+  if (area.columns < kPanelColumns) return;
+  put(area, 2, kLeft, "Analysis of the chosen parts", kHeadingColour);
+  int row = 4;
+  if (!panel.failure.empty()) {
+    put_wrapped(area, row, "No analysis: " + panel.failure, kLabelColour);
+    return;
+  }
+  for (const PanelFigure& figure : panel.figures) {
+    put(area, row, kLeft, figure.label, kLabelColour);
+    put(area, row++, kValueColumn, figure.value, kValueColour);
+  }
+  if (panel.plot) put_plot(*panel.plot, area, row + 1);
+}
+
+}  // namespace zeld

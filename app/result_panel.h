@@ -1,0 +1,42 @@
+// The panel beside the result screen in a wide terminal: what the chosen
+// parts really do (the requested cutoff, the -3 dB frequency reached and its
+// deviation, each section's f0 and Q) and a small plot of the magnitude of
+// the ideal and the chosen values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_sheet.h"
+#include "modules/beside_screen.h"
+#include "plot/response_plot.h"
+
+namespace zeld {
+
+// The panel needs this many columns right of the screen; with fewer it
+// stays blank.
+inline constexpr int kPanelColumns = 40;
+
+struct PanelFigure {
+  std::string label;
+  std::string value;
+};
+
+struct ResultPanel {
+  std::vector<PanelFigure> figures;
+  std::optional<ResponsePlot> plot;
+  std::string failure;  // why there are no figures: the analysis found none
+};
+
+// The panel of a design, the sheet as the design step left it (before the
+// value report rescales its fields). Analyses the chosen values with an
+// ideal op-amp.
+ResultPanel result_panel_of(FilterOrder order, const DesignSheet& sheet);
+
+// Paints the panel into the area: a heading, the figures, the plot below
+// them down to the row above the bottom one. Paints nothing into an area
+// narrower than kPanelColumns.
+void paint_result_panel(const ResultPanel& panel, BesideArea& area);
+
+}  // namespace zeld

@@ -1,0 +1,119 @@
+#include "terminal/terminal_plot.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+
+#include "terminal/picture_module.h"
+#include "terminal/terminal_query.h"
+#include "terminal/terminal_tty.h"
+
+extern char** environ;
+
+namespace zeld {
+namespace {
+
+// As long as the result screen waits for the terminal's answers.
+constexpr std::chrono::milliseconds kAnswerWait{200};
+constexpr int kSmallestPicture = 200;
+const std::string kSaveCursor = "\0337";  // ESC 7 and ESC 8
+const std::string kRestoreCursor = "\0338";
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Asks the terminal on `fd` (answering on standard input) what it shows.
+TerminalAnswers asked_answers(int fd) {
+  AnswerReader reader;
+  termios original{};
+  if (::tcgetattr(STDIN_FILENO, &original) != 0) return reader.answers();
+  const termios raw = raw_mode(original);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  DeviceChannel channel(STDIN_FILENO, fd);
+  channel.send(kTerminalQuestions);
+  await_answers(reader, channel, kAnswerWait);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
+  return reader.answers();
+}
+
+// The cell in pixels, as the window size tells, else as the terminal answered.
+std::pair<int, int> cell_size(const std::optional<TerminalSize>& size,
+                              const TerminalAnswers& told) {
+  if (size && size->columns > 0 && size->rows > 0 && size->pixel_width > 0 &&
+      size->pixel_height > 0) {
+    return {size->pixel_width / size->columns, size->pixel_height / size->rows};
+  }
+  if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
+  if (size && size->columns > 0 && size->rows > 0 && told.area_width > 0 && told.area_height > 0) {
+    return {told.area_width / size->columns, told.area_height / size->rows};
+  }
+  return {0, 0};
+}
+
+std::string character_plot(const ResponsePlot& plot, const PlotOutput& output) {
+  return plot_text(render_character_plot(plot, output.width, output.height, output.glyphs),
+                   output.colours);
+}
+
+}  // namespace
+
+PlotTerminal plot_terminal_of(int fd) {
+  PlotTerminal terminal;
+  terminal.output = plot_output_for(fd);
+  const PictureRequest request = parse_picture_request(environment("ZELD_PICTURES"));
+  if (request == PictureRequest::Cells || !::isatty(fd) || !::isatty(STDIN_FILENO)) {
+    return terminal;
+  }
+  const TerminalAnswers told = asked_answers(fd);
+  PictureModule pictures;
+  terminal.pixels =
+      choose_pixel_protocol(request, told_protocol(told, pictures.listed_protocol(environ)));
+  std::tie(terminal.cell_width, terminal.cell_height) = cell_size(query_terminal_size(fd), told);
+  return terminal;
+}
+
+std::string plot_bytes_for(const ResponsePlot& plot, const PlotTerminal& terminal,
+                           const PlotPainter& paint) {
+  const PlotOutput& output = terminal.output;
+  if (!terminal.pixels || terminal.cell_width <= 0 || terminal.cell_height <= 0) {
+    return character_plot(plot, output);
+  }
+  const int rows = output.height;
+  int height = rows * terminal.cell_height;
+  // A sixel picture is drawn in whole bands: it would spill into the row
+  // under its room.
+  if (*terminal.pixels == PixelProtocol::Sixel) height -= height % kSixelBand;
+  const int width = std::min(output.width * terminal.cell_width, height * 3 / 2);
+  if (width < kSmallestPicture || height < kSmallestPicture) return character_plot(plot, output);
+  RgbImage image;
+  try {
+    image.width = width;
+    image.height = height;
+    image.pixels = paint(width, height);
+  } catch (const std::exception&) {  // no plot module, or PLplot failed
+    return character_plot(plot, output);
+  }
+  if (image.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return character_plot(plot, output);
+  }
+  PictureModule pictures;
+  const std::optional<std::string> picture = pictures.encode_image(image, *terminal.pixels);
+  if (!picture) return character_plot(plot, output);  // the picture module is missing
+  const std::string down = std::to_string(rows);
+  // The room first (it scrolls the screen where it must), then back to its
+  // top-left cell for the picture; the cursor is put under it afterwards
+  // whatever the protocol leaves it at.
+  std::string bytes(static_cast<std::size_t>(rows), '\n');
+  bytes += "\x1b[" + down + "A\r" + kSaveCursor;
+  bytes += *picture;
+  bytes += kRestoreCursor + "\x1b[" + down + "B\r";
+  return bytes;
+}
+
+}  // namespace zeld
