@@ -89,6 +89,19 @@ double brent_root(Function g, double a, double b, double ga, double gb, double t
   return b;
 }
 
+// 1/z by Smith's method: no overflow or underflow of |z|^2 on the way, and
+// none of the library's complex division's care for infinite parts.
+Complex reciprocal(Complex z) {
+  if (std::fabs(z.real()) >= std::fabs(z.imag())) {
+    const double ratio = z.imag() / z.real();
+    const double scale = 1 / (z.real() + z.imag() * ratio);
+    return {scale, -ratio * scale};
+  }
+  const double ratio = z.real() / z.imag();
+  const double scale = 1 / (z.real() * ratio + z.imag());
+  return {ratio * scale, -scale};
+}
+
 // Groups of nodes joined by union-find.
 class NodeGroups {
  public:
@@ -222,6 +235,16 @@ void AcResponse::build_stages(const Circuit& circuit) {
     if (stage.unknowns.size() > kLargestStage || stage.known.size() > kLargestStage) {
       throw AnalysisError("the circuit is too large to analyse");
     }
+    // The nodes later stages or the transfer read: the op-amp outputs and "out".
+    for (std::size_t row = 0; row < stage.unknowns.size(); ++row) {
+      const int node = stage.unknowns[row];
+      if (!driven[node] && node != output_) continue;
+      for (std::size_t column = 0; column < stage.known.size(); ++column) {
+        if (stage.known[column] == 0) continue;  // ground adds nothing
+        stage.feeds.push_back(
+            {node, static_cast<int>(row), stage.known[column], static_cast<int>(column), {}});
+      }
+    }
   }
   // Each stage may only lean on the stages before it.
   for (std::size_t i = 0; i < stages_.size(); ++i) {
@@ -285,69 +308,63 @@ void AcResponse::fill_stages() {
           break;
       }
     }
-  }
-}
-
-// The complex equations (a + j w a_s) x = r solved as the real system
-// [a, -w a_s; w a_s, a] [Re x; Im x] = [Re r; Im r], which spares the LU the
-// complex moduli of its pivot search.
-template <int Size>
-void AcResponse::solve_stage_sized(const Stage& stage, double f_hz, NodeVoltages& v) const {
-  using Matrix = Eigen::Matrix<double, 2 * Size, 2 * Size>;
-  using Vector = Eigen::Matrix<double, 2 * Size, 1>;
-  const double omega = 2 * std::numbers::pi * f_hz;
-  Matrix m;
-  m.template topLeftCorner<Size, Size>() = stage.a.topLeftCorner<Size, Size>();
-  m.template bottomRightCorner<Size, Size>() = stage.a.topLeftCorner<Size, Size>();
-  m.template bottomLeftCorner<Size, Size>() = omega * stage.a_s.topLeftCorner<Size, Size>();
-  m.template topRightCorner<Size, Size>() = -omega * stage.a_s.topLeftCorner<Size, Size>();
-  Vector rhs = Vector::Zero();
-  for (std::size_t j = 0; j < stage.known.size(); ++j) {
-    const Complex known = v[stage.known[j]];
-    if (known == Complex(0)) continue;
-    for (int i = 0; i < Size; ++i) {
-      const Complex term = Complex(stage.known_g(i, j), omega * stage.known_s(i, j)) * known;
-      rhs(i) -= term.real();
-      rhs(Size + i) -= term.imag();
+    switch (stage.unknowns.size()) {
+      case 1:
+        derive_stage_transfer<1>(stage);
+        break;
+      case 2:
+        derive_stage_transfer<2>(stage);
+        break;
+      case 3:
+        derive_stage_transfer<3>(stage);
+        break;
+      default:
+        derive_stage_transfer<kLargestStage>(stage);
+        break;
     }
   }
-  const Eigen::PartialPivLU<Matrix> lu(m);
-  const Vector x = lu.solve(rhs);
-  const bool solved = lu.matrixLU().diagonal().cwiseAbs().minCoeff() > 0 && x.allFinite();
-  if (!solved) {
-    throw AnalysisError("the circuit's equations have no unique solution at " + hertz_text(f_hz));
-  }
-  for (int i = 0; i < Size; ++i) v[stage.unknowns[i]] = Complex(x(i), x(Size + i));
 }
 
-void AcResponse::solve_stage(const Stage& stage, double f_hz, NodeVoltages& v) const {
-  switch (stage.unknowns.size()) {
-    case 1:
-      return solve_stage_sized<1>(stage, f_hz, v);
-    case 2:
-      return solve_stage_sized<2>(stage, f_hz, v);
-    case 3:
-      return solve_stage_sized<3>(stage, f_hz, v);
-    case 4:
-      return solve_stage_sized<4>(stage, f_hz, v);
-    case 5:
-      return solve_stage_sized<5>(stage, f_hz, v);
-    case 6:
-      return solve_stage_sized<6>(stage, f_hz, v);
-    case 7:
-      return solve_stage_sized<7>(stage, f_hz, v);
-    case 8:
-      return solve_stage_sized<8>(stage, f_hz, v);
-    default:
-      return solve_stage_sized<kLargestStage>(stage, f_hz, v);
+// Cramer's rule on A(s) x = -K(s) k: the unknown of `row` is
+// det(A(s) with column `row` replaced by -K(s) k) / det A(s), and that
+// determinant is linear in k, one numerator per known node.
+template <int Size>
+void AcResponse::derive_stage_transfer(Stage& stage) {
+  using Matrix = Eigen::Matrix<Polynomial, Size, Size>;
+  Matrix a;
+  for (int i = 0; i < Size; ++i) {
+    for (int j = 0; j < Size; ++j) a(i, j) = Polynomial::linear(stage.a(i, j), stage.a_s(i, j));
+  }
+  stage.determinant = a.determinant();
+  for (Feed& feed : stage.feeds) {
+    Matrix replaced = a;
+    for (int i = 0; i < Size; ++i) {
+      replaced(i, feed.row) =
+          -Polynomial::linear(stage.known_g(i, feed.column), stage.known_s(i, feed.column));
+    }
+    feed.numerator = replaced.determinant();
   }
 }
 
 Complex AcResponse::transfer(double f_hz) const {
+  const double omega = 2 * std::numbers::pi * f_hz;
   NodeVoltages v{};
   v[input_] = 1;
-  for (const Stage& stage : stages_) solve_stage(stage, f_hz, v);
-  return v[output_];
+  for (const Stage& stage : stages_) {
+    const Complex determinant = stage.determinant.at_j_omega(omega);
+    if (determinant == Complex(0)) {
+      throw AnalysisError("the circuit's equations have no unique solution at " + hertz_text(f_hz));
+    }
+    const Complex inverse = reciprocal(determinant);
+    for (const Feed& feed : stage.feeds) {
+      v[feed.node] += feed.numerator.at_j_omega(omega) * inverse * v[feed.from];
+    }
+  }
+  const Complex out = v[output_];
+  if (!(std::isfinite(out.real()) && std::isfinite(out.imag()))) {
+    throw AnalysisError("the circuit's equations have no unique solution at " + hertz_text(f_hz));
+  }
+  return out;
 }
 
 double AcResponse::gain_db(double f_hz) const {
