@@ -18,6 +18,7 @@
 #include <complex>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/circuit.h"
@@ -70,12 +71,19 @@ std::vector<Section> filter_sections(FilterOrder order, const PartValues& values
 // op-amp's own equation, (1/A) Vout - V+ + V- = 0. The equations then fall
 // apart into stages, one per op-amp with the nodes around its inputs, each
 // fed only by the voltages of the stages before it. A stage's equations are
-// A(s) x = -K(s) k, with entries of degree at most 1 in s; whenever the values
-// change, Eigen's determinants of A(s) and, by Cramer's rule, of A(s) with a
-// column replaced by one of K(s) give each node the stage passes on as a
-// ratio of polynomials in s. A frequency then costs a few polynomial
-// evaluations, and the output voltage is never the small difference of much
-// larger node voltages, however deep in the stop band.
+// A(s) x = -K(s) k, with entries of degree at most 1 in s.
+//
+// nodal_transfer() solves them at one frequency after the other by Eigen's LU
+// decomposition with partial pivoting. transfer(), which everything else
+// uses, reads the same equations differently: whenever the values change,
+// Eigen's determinants of A(s) and, by Cramer's rule, of A(s) with a column
+// replaced by one of K(s) give each node a stage passes on as a ratio of
+// polynomials in s, and a frequency then costs a few polynomial evaluations.
+// Both give the closed forms of the sections, transfer() within 1e-14 of |H|
+// however deep in the stop band. The nodal solution's round-off reaches about
+// 1e-11 of |H| in the pass band with a single-pole op-amp and 1e-10 at
+// -120 dB, and grows beyond, where the output is the small difference of much
+// larger node voltages.
 class AcResponse {
  public:
   explicit AcResponse(const Circuit& circuit, const OpAmpModel& model = {});
@@ -88,6 +96,9 @@ class AcResponse {
   // Vout/Vin at f_hz (0 is DC). Throws AnalysisError when the equations have
   // no unique solution there.
   std::complex<double> transfer(double f_hz) const;
+  // The same by the nodal solution at f_hz, the reference transfer() is held
+  // to. Throws AnalysisError likewise.
+  std::complex<double> nodal_transfer(double f_hz) const;
   double gain_db(double f_hz) const;
   // In degrees, in (-180, 180].
   double phase_deg(double f_hz) const;
@@ -146,10 +157,13 @@ class AcResponse {
     double value;  // 1/R or C
   };
 
+  static std::string no_solution_text(double f_hz);
   void build_stages(const Circuit& circuit);
   void fill_stages();
   template <int Size>
   static void derive_stage_transfer(Stage& stage);
+  template <int Size>
+  void solve_stage_sized(const Stage& stage, double f_hz, NodeVoltages& v) const;
 
   FilterOrder order_;
   PartValues values_;
