@@ -1,5 +1,6 @@
 #include "app/analysis_report.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -163,13 +164,25 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
   return json;
 }
 
+// Each number as printf's %.10g writes it (std::to_chars is specified so),
+// without the locale and the format string parsed per number.
 void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
                      std::ostream& out) {
-  out << "f_hz,ideal_gain_db,ideal_phase_deg,chosen_gain_db,chosen_phase_deg\n";
+  std::string text = "f_hz,ideal_gain_db,ideal_phase_deg,chosen_gain_db,chosen_phase_deg\n";
+  constexpr std::size_t kRowLength = 5 * 24;  // -d.ddddddddde-ddd, with room to spare
+  text.reserve(text.size() + ideal.size() * kRowLength);
+  char row[kRowLength];
   for (std::size_t k = 0; k < ideal.size(); ++k) {
-    out << formatted("%.10g,%.10g,%.10g,%.10g,%.10g\n", ideal[k].f_hz, ideal[k].gain_db,
-                     ideal[k].phase_deg, chosen[k].gain_db, chosen[k].phase_deg);
+    char* end = row;
+    for (const double value : {ideal[k].f_hz, ideal[k].gain_db, ideal[k].phase_deg,
+                               chosen[k].gain_db, chosen[k].phase_deg}) {
+      end = std::to_chars(end, row + sizeof row, value, std::chars_format::general, 10).ptr;
+      *end++ = ',';
+    }
+    end[-1] = '\n';
+    text.append(row, end);
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 nlohmann::ordered_json sweep_json(const std::vector<SweepPoint>& ideal,
