@@ -207,19 +207,21 @@ double AcResponse::f_3db_hz() const {
   const double lowest = std::log(kLowestSearchHz);
   const double highest = std::log(kHighestSearchHz);
   const double step = std::log(2.0);
-  const std::string no_point = "the response has no -3 dB point between " +
-                               hertz_text(kLowestSearchHz) + " and " + hertz_text(kHighestSearchHz);
+  const auto no_point = [] {
+    return AnalysisError("the response has no -3 dB point between " + hertz_text(kLowestSearchHz) +
+                         " and " + hertz_text(kHighestSearchHz));
+  };
   double low = std::log(clamped_to_search_range(lowest_f0 / 2));
   double g_low = excess(low);
   while (!(g_low > 0)) {  // already past it: look lower
-    if (low <= lowest) throw AnalysisError(no_point);
+    if (low <= lowest) throw no_point();
     low = std::fmax(low - step, lowest);
     g_low = excess(low);
   }
   double high = low;
   double g_high = g_low;
   while (g_high > 0) {
-    if (high >= highest) throw AnalysisError(no_point);
+    if (high >= highest) throw no_point();
     low = high;
     g_low = g_high;
     high = std::fmin(high + step, highest);
