@@ -1,10 +1,11 @@
 #include "app/analysis_report.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
+
+#include "app/ten_digit_text.h"
 
 namespace zeld {
 namespace {
@@ -164,19 +165,19 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
   return json;
 }
 
-// Each number as printf's %.10g writes it (std::to_chars is specified so),
-// without the locale and the format string parsed per number.
+// Each number as printf's %.10g writes it, without the locale and the format
+// string parsed per number.
 void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
                      std::ostream& out) {
   std::string text = "f_hz,ideal_gain_db,ideal_phase_deg,chosen_gain_db,chosen_phase_deg\n";
-  constexpr std::size_t kRowLength = 5 * 24;  // -d.ddddddddde-ddd, with room to spare
+  constexpr std::size_t kRowLength = 5 * kTenDigitTextLength;
   text.reserve(text.size() + ideal.size() * kRowLength);
   char row[kRowLength];
   for (std::size_t k = 0; k < ideal.size(); ++k) {
     char* end = row;
     for (const double value : {ideal[k].f_hz, ideal[k].gain_db, ideal[k].phase_deg,
                                chosen[k].gain_db, chosen[k].phase_deg}) {
-      end = std::to_chars(end, row + sizeof row, value, std::chars_format::general, 10).ptr;
+      end = write_ten_digits(end, value);
       *end++ = ',';
     }
     end[-1] = '\n';
