@@ -1,7 +1,10 @@
 #include "app/ten_digit_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -9,6 +12,18 @@ namespace zeld {
 namespace {
 
 constexpr int kDigits = 10;
+constexpr int kLargestExactPower = 27;  // 5^27 < 2^64: 10^27 is exact in 64 bits
+
+// 10^0 ... 10^27, each exact in an 80-bit long double.
+constexpr std::array<long double, kLargestExactPower + 1> kPowers = [] {
+  std::array<long double, kLargestExactPower + 1> powers{};
+  long double power = 1;
+  for (long double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 char* write_exponent(char* out, int exponent) {
   *out++ = 'e';
@@ -18,64 +33,20 @@ char* write_exponent(char* out, int exponent) {
   return std::to_chars(out, out + 4, magnitude).ptr;
 }
 
-}  // namespace
-
-// The shortest text that reads back as a normal value, from std::to_chars,
-// holds its first ten digits rounded alike, with one exception. With ten
-// digits or fewer it is the value's own rounding: the value lies within a
-// 1e-16th of it, far from the midpoints of ten-digit neighbours. With more,
-// the midpoint between the two ten-digit neighbours has eleven digits: were
-// it among the texts that read back as the value, the shortest text would
-// have at most eleven and, with eleven, be the one nearest the value; so the
-// shortest text and the value lie on the same side of the midpoint unless
-// that text is the midpoint itself, which leaves the rounding to
-// std::to_chars with a precision.
-char* write_ten_digits(char* first, double value) {
-  char shortest[32];
-  const double magnitude = std::fabs(value);
-  // Subnormal values carry too few bits for the reasoning above.
-  const bool normal = magnitude >= std::numeric_limits<double>::min() && std::isfinite(value);
-  const char* end = !normal ? nullptr
-                            : std::to_chars(shortest, shortest + sizeof shortest, magnitude,
-                                            std::chars_format::scientific)
-                                  .ptr;
-  // d[.ddd]e±xx: the digits and the power of ten of the first.
-  char digits[kDigits + 1] = {};
-  int count = 0;
-  const char* p = shortest;
-  for (; end != nullptr && *p != 'e'; ++p) {
-    if (*p == '.') continue;
-    if (count < kDigits + 1) digits[count] = *p;
-    ++count;
-  }
-  if (end == nullptr || (count == kDigits + 1 && digits[kDigits] == '5')) {
-    return std::to_chars(first, first + kTenDigitTextLength, value, std::chars_format::general,
-                         kDigits)
-        .ptr;
-  }
-  int exponent = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
-  for (int k = count; k < kDigits; ++k) digits[k] = '0';
-  if (count > kDigits && digits[kDigits] >= '5') {
-    int k = kDigits - 1;
-    for (; k >= 0 && digits[k] == '9'; --k) digits[k] = '0';
-    if (k >= 0) {
-      ++digits[k];
-    } else {
-      digits[0] = '1';
-      ++exponent;
-    }
-  }
+// The ten digits of `digits` (1e9 to 1e10 - 1) with the power of ten of the
+// first, in %g's fixed or exponent form.
+char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
+  char text[kDigits];
+  for (int k = kDigits - 1; k >= 0; --k, digits /= 10)
+    text[k] = static_cast<char>('0' + digits % 10);
   int length = kDigits;
-  while (length > 1 && digits[length - 1] == '0') --length;
-
-  char* out = first;
-  if (value < 0) *out++ = '-';
+  while (length > 1 && text[length - 1] == '0') --length;
+  if (negative) *out++ = '-';
   if (exponent < -4 || exponent >= kDigits) {
-    *out++ = digits[0];
+    *out++ = text[0];
     if (length > 1) {
       *out++ = '.';
-      for (int k = 1; k < length; ++k) *out++ = digits[k];
+      for (int k = 1; k < length; ++k) *out++ = text[k];
     }
     return write_exponent(out, exponent);
   }
@@ -83,15 +54,64 @@ char* write_ten_digits(char* first, double value) {
     *out++ = '0';
     *out++ = '.';
     for (int k = exponent; k < -1; ++k) *out++ = '0';
-    for (int k = 0; k < length; ++k) *out++ = digits[k];
+    for (int k = 0; k < length; ++k) *out++ = text[k];
     return out;
   }
-  for (int k = 0; k <= exponent; ++k) *out++ = digits[k];
+  for (int k = 0; k <= exponent; ++k) *out++ = text[k];
   if (length > exponent + 1) {
     *out++ = '.';
-    for (int k = exponent + 1; k < length; ++k) *out++ = digits[k];
+    for (int k = exponent + 1; k < length; ++k) *out++ = text[k];
   }
   return out;
+}
+
+}  // namespace
+
+// The magnitude scaled to ten digits before the point, by an exact power of
+// ten in 64 bits of mantissa, is off by at most one rounding, 2^-64 of it or
+// under 1e-9 in all: rounded to a whole number it gives the ten digits unless
+// its fraction lies that close to one half. Those values, the ones whose
+// scale has no exact power, subnormals, zeros and the values that are no
+// number go to std::to_chars with a precision, which rounds the exact value.
+char* write_ten_digits(char* first, double value) {
+  const double magnitude = std::fabs(value);
+  const auto exact = [&] {
+    return std::to_chars(first, first + kTenDigitTextLength, value, std::chars_format::general,
+                         kDigits)
+        .ptr;
+  };
+  if constexpr (std::numeric_limits<long double>::digits < 64) {
+    return exact();
+  } else {
+    if (!(magnitude >= std::numeric_limits<double>::min() &&
+          magnitude <= std::numeric_limits<double>::max())) {
+      return exact();
+    }
+    // magnitude lies in [2^binary, 2^(binary + 1)), its power of ten at or one
+    // above floor(binary log10(2)), which 78913 / 2^18 gives for any binary
+    // exponent of a double (C++20 shifts a negative number arithmetically).
+    const int binary =
+        static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int exponent = (binary * 78913) >> 18;
+    long double scaled = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int shift = kDigits - 1 - exponent;  // scaled = magnitude * 10^shift
+      if (std::abs(shift) > kLargestExactPower) return exact();
+      scaled = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
+      if (scaled < 1e10L) break;
+      ++exponent;
+    }
+    if (!(scaled >= 1e9L && scaled < 1e10L)) return exact();
+    auto digits = static_cast<std::uint64_t>(scaled);  // truncated: scaled > 0
+    const long double fraction = scaled - static_cast<long double>(digits);
+    if (std::fabs(fraction - 0.5L) < 1e-6L) return exact();
+    if (fraction > 0.5L) ++digits;
+    if (digits == 10'000'000'000u) {
+      digits /= 10;
+      ++exponent;
+    }
+    return write_form(first, value < 0, digits, exponent);
+  }
 }
 
 }  // namespace zeld
