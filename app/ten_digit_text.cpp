@@ -1,11 +1,13 @@
 #include "app/ten_digit_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace zeld {
@@ -33,12 +35,23 @@ char* write_exponent(char* out, int exponent) {
   return std::to_chars(out, out + 4, magnitude).ptr;
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> kPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 // The ten digits of `digits` (1e9 to 1e10 - 1) with the power of ten of the
 // first, in %g's fixed or exponent form.
 char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
   char text[kDigits];
-  for (int k = kDigits - 1; k >= 0; --k, digits /= 10)
-    text[k] = static_cast<char>('0' + digits % 10);
+  for (int k = kDigits - 2; k >= 0; k -= 2, digits /= 100) {
+    std::memcpy(text + k, &kPairs[2 * (digits % 100)], 2);
+  }
   int length = kDigits;
   while (length > 1 && text[length - 1] == '0') --length;
   if (negative) *out++ = '-';
@@ -46,21 +59,20 @@ char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
     *out++ = text[0];
     if (length > 1) {
       *out++ = '.';
-      for (int k = 1; k < length; ++k) *out++ = text[k];
+      out = std::copy(text + 1, text + length, out);
     }
     return write_exponent(out, exponent);
   }
   if (exponent < 0) {
     *out++ = '0';
     *out++ = '.';
-    for (int k = exponent; k < -1; ++k) *out++ = '0';
-    for (int k = 0; k < length; ++k) *out++ = text[k];
-    return out;
+    out = std::fill_n(out, -1 - exponent, '0');
+    return std::copy(text, text + length, out);
   }
-  for (int k = 0; k <= exponent; ++k) *out++ = text[k];
+  out = std::copy(text, text + exponent + 1, out);
   if (length > exponent + 1) {
     *out++ = '.';
-    for (int k = exponent + 1; k < length; ++k) *out++ = text[k];
+    out = std::copy(text + exponent + 1, text + length, out);
   }
   return out;
 }
@@ -102,7 +114,9 @@ char* write_ten_digits(char* first, double value) {
       ++exponent;
     }
     if (!(scaled >= 1e9L && scaled < 1e10L)) return exact();
-    auto digits = static_cast<std::uint64_t>(scaled);  // truncated: scaled > 0
+    // Truncated, as scaled > 0; through a signed type, which the hardware
+    // converts to directly.
+    auto digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
     const long double fraction = scaled - static_cast<long double>(digits);
     if (std::fabs(fraction - 0.5L) < 1e-6L) return exact();
     if (fraction > 0.5L) ++digits;
