@@ -14,13 +14,13 @@ namespace zeld {
 namespace {
 
 constexpr int kDigits = 10;
-constexpr int kLargestExactPower = 27;  // 5^27 < 2^64: 10^27 is exact in 64 bits
+constexpr int kLargestExactPower = 22;  // 5^22 < 2^53: 10^22 is an exact double
 
-// 10^0 ... 10^27, each exact in an 80-bit long double.
-constexpr std::array<long double, kLargestExactPower + 1> kPowers = [] {
-  std::array<long double, kLargestExactPower + 1> powers{};
-  long double power = 1;
-  for (long double& p : powers) {
+// 10^0 ... 10^22.
+constexpr std::array<double, kLargestExactPower + 1> kPowers = [] {
+  std::array<double, kLargestExactPower + 1> powers{};
+  double power = 1;
+  for (double& p : powers) {
     p = power;
     power *= 10;
   }
@@ -79,12 +79,14 @@ char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
 
 }  // namespace
 
-// The magnitude scaled to ten digits before the point, by an exact power of
-// ten in 64 bits of mantissa, is off by at most one rounding, 2^-64 of it or
-// under 1e-9 in all: rounded to a whole number it gives the ten digits unless
-// its fraction lies that close to one half. Those values, the ones whose
-// scale has no exact power, subnormals, zeros and the values that are no
-// number go to std::to_chars with a precision, which rounds the exact value.
+// The magnitude scaled to ten digits before the point by an exact power of
+// ten is the sum of a double and its rounding error, the one from the product
+// and the other from std::fma (for a quotient, the remainder from std::fma
+// over the power): its whole part and its fraction, to within 1e-20, give
+// the ten digits rounded, unless the fraction lies within 1e-9 of one half.
+// Those values, the ones whose scale has no exact power, subnormals, zeros
+// and the values that are no number go to std::to_chars with a precision,
+// which rounds the exact value.
 char* write_ten_digits(char* first, double value) {
   const double magnitude = std::fabs(value);
   const auto exact = [&] {
@@ -92,40 +94,41 @@ char* write_ten_digits(char* first, double value) {
                          kDigits)
         .ptr;
   };
-  if constexpr (std::numeric_limits<long double>::digits < 64) {
+  if (!(magnitude >= std::numeric_limits<double>::min() &&
+        magnitude <= std::numeric_limits<double>::max())) {
     return exact();
-  } else {
-    if (!(magnitude >= std::numeric_limits<double>::min() &&
-          magnitude <= std::numeric_limits<double>::max())) {
-      return exact();
-    }
-    // magnitude lies in [2^binary, 2^(binary + 1)), its power of ten at or one
-    // above floor(binary log10(2)), which 78913 / 2^18 gives for any binary
-    // exponent of a double (C++20 shifts a negative number arithmetically).
-    const int binary =
-        static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int exponent = (binary * 78913) >> 18;
-    long double scaled = 0;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const int shift = kDigits - 1 - exponent;  // scaled = magnitude * 10^shift
-      if (std::abs(shift) > kLargestExactPower) return exact();
-      scaled = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
-      if (scaled < 1e10L) break;
-      ++exponent;
-    }
-    if (!(scaled >= 1e9L && scaled < 1e10L)) return exact();
-    // Truncated, as scaled > 0; through a signed type, which the hardware
-    // converts to directly.
-    auto digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
-    const long double fraction = scaled - static_cast<long double>(digits);
-    if (std::fabs(fraction - 0.5L) < 1e-6L) return exact();
-    if (fraction > 0.5L) ++digits;
-    if (digits == 10'000'000'000u) {
-      digits /= 10;
-      ++exponent;
-    }
-    return write_form(first, value < 0, digits, exponent);
   }
+  // magnitude lies in [2^binary, 2^(binary + 1)), its power of ten at or one
+  // above floor(binary log10(2)), which 78913 / 2^18 gives for any binary
+  // exponent of a double (C++20 shifts a negative number arithmetically).
+  const int binary =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+  int exponent = (binary * 78913) >> 18;
+  double high = 0;  // scaled = high + low
+  double low = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int shift = kDigits - 1 - exponent;  // scaled = magnitude * 10^shift
+    if (std::abs(shift) > kLargestExactPower) return exact();
+    if (shift >= 0) {
+      high = magnitude * kPowers[shift];
+      low = std::fma(magnitude, kPowers[shift], -high);
+    } else {
+      high = magnitude / kPowers[-shift];
+      low = std::fma(-high, kPowers[-shift], magnitude) / kPowers[-shift];
+    }
+    if (high < 1e10) break;
+    ++exponent;
+  }
+  if (!(high >= 1e9 && high < 1e10)) return exact();
+  auto digits = static_cast<std::uint64_t>(high);  // truncated: high > 0
+  const double fraction = (high - static_cast<double>(digits)) + low;
+  if (std::fabs(fraction - 0.5) < 1e-9) return exact();
+  if (fraction > 0.5) ++digits;
+  if (digits == 10'000'000'000u) {
+    digits /= 10;
+    ++exponent;
+  }
+  return write_form(first, value < 0, digits, exponent);
 }
 
 }  // namespace zeld
