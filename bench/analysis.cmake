@@ -4,4 +4,4 @@
 add_executable(analysis_bench ${CMAKE_CURRENT_LIST_DIR}/analysis_bench.cpp)
 target_link_libraries(analysis_bench PRIVATE zeld_app zeld_analysis benchmark::benchmark
                                              benchmark::benchmark_main zeld_settings)
-add_dependencies(analysis_bench zeld zeld_data)
+add_dependencies(analysis_bench zeld zeld_data reference_version)

@@ -6,7 +6,9 @@
 //   process (goal: ngspice 100 times slower): the sweep alone over the
 //   netlist's own 6001 points and over the 201 points of `zeld analyze
 //   --sweep`, and that whole command, CSV and all, within this process; the
-//   command as a process of its own is timed beside them for its ratio alone.
+//   command as a process of its own is timed beside them for its ratio alone,
+//   with the floor of any process of the C++ library: reference_version,
+//   which prints one line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -171,8 +173,10 @@ void BM_AnalyzeSweepBesideNgspice(benchmark::State& bench) {
       (bin / "zeld").string(), "analyze", "--order", "3", "--cutoff", "1000",
       "--tolerance",           "5",       "--sweep"};
   const std::vector<std::string> ngspice{"ngspice", "-b", netlist.string()};
+  const std::vector<std::string> floor{(bin / "reference_version").string()};
   double command_seconds = 0;
   double process_seconds = 0;
+  double floor_seconds = 0;
   double ngspice_seconds = 0;
   std::size_t bytes = 0;
   for (auto _ : bench) {
@@ -191,6 +195,12 @@ void BM_AnalyzeSweepBesideNgspice(benchmark::State& bench) {
     }
     process_seconds += seconds_since(start);
     start = Clock::now();
+    if (!ran(floor)) {
+      bench.SkipWithError("reference_version did not run");
+      break;
+    }
+    floor_seconds += seconds_since(start);
+    start = Clock::now();
     if (!ran(ngspice)) {
       bench.SkipWithError("ngspice did not run (Debian package ngspice)");
       break;
@@ -201,10 +211,12 @@ void BM_AnalyzeSweepBesideNgspice(benchmark::State& bench) {
   const double iterations = static_cast<double>(bench.iterations());
   bench.counters["command_us"] = command_seconds / iterations * 1e6;
   bench.counters["process_us"] = process_seconds / iterations * 1e6;
+  bench.counters["floor_us"] = floor_seconds / iterations * 1e6;
   bench.counters["ngspice_us"] = ngspice_seconds / iterations * 1e6;
   bench.counters["csv_bytes"] = static_cast<double>(bytes);
   bench.counters["ngspice_over_command"] = ngspice_seconds / command_seconds;
   bench.counters["ngspice_over_process"] = ngspice_seconds / process_seconds;
+  bench.counters["ngspice_over_floor"] = ngspice_seconds / floor_seconds;
   bench.counters["of_goal"] = 100 / (ngspice_seconds / command_seconds);
 }
 
