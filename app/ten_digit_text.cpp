@@ -48,12 +48,15 @@ constexpr std::array<char, 200> kPairs = [] {
 // The ten digits of `digits` (1e9 to 1e10 - 1) with the power of ten of the
 // first, in %g's fixed or exponent form.
 char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
-  char text[kDigits];
-  for (int k = kDigits - 2; k >= 0; k -= 2, digits /= 100) {
-    std::memcpy(text + k, &kPairs[2 * (digits % 100)], 2);
-  }
   int length = kDigits;
-  while (length > 1 && text[length - 1] == '0') --length;
+  while (digits % 10 == 0) {  // never past the first: digits >= 1e9
+    digits /= 10;
+    --length;
+  }
+  char text[kDigits];
+  int k = length;
+  for (; k >= 2; k -= 2, digits /= 100) std::memcpy(text + k - 2, &kPairs[2 * (digits % 100)], 2);
+  if (k == 1) text[0] = static_cast<char>('0' + digits);
   if (negative) *out++ = '-';
   if (exponent < -4 || exponent >= kDigits) {
     *out++ = text[0];
@@ -69,12 +72,13 @@ char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
     out = std::fill_n(out, -1 - exponent, '0');
     return std::copy(text, text + length, out);
   }
-  out = std::copy(text, text + exponent + 1, out);
-  if (length > exponent + 1) {
-    *out++ = '.';
-    out = std::copy(text + exponent + 1, text + length, out);
+  if (length <= exponent + 1) {  // a whole number: zeros up to the point
+    out = std::copy(text, text + length, out);
+    return std::fill_n(out, exponent + 1 - length, '0');
   }
-  return out;
+  out = std::copy(text, text + exponent + 1, out);
+  *out++ = '.';
+  return std::copy(text + exponent + 1, text + length, out);
 }
 
 }  // namespace
