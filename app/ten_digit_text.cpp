@@ -48,15 +48,18 @@ constexpr std::array<char, 200> kPairs = [] {
 // The ten digits of `digits` (1e9 to 1e10 - 1) with the power of ten of the
 // first, in %g's fixed or exponent form.
 char* write_form(char* out, bool negative, std::uint64_t digits, int exponent) {
-  int length = kDigits;
-  while (digits % 10 == 0) {  // never past the first: digits >= 1e9
-    digits /= 10;
-    --length;
-  }
+  // Two halves of five digits, each written without waiting on the other.
   char text[kDigits];
-  int k = length;
-  for (; k >= 2; k -= 2, digits /= 100) std::memcpy(text + k - 2, &kPairs[2 * (digits % 100)], 2);
-  if (k == 1) text[0] = static_cast<char>('0' + digits);
+  const auto five = [&](std::uint32_t half, char* at) {
+    std::memcpy(at, &kPairs[2 * (half / 1000)], 2);
+    std::memcpy(at + 2, &kPairs[2 * (half / 10 % 100)], 2);
+    at[4] = static_cast<char>('0' + half % 10);
+  };
+  const auto high = static_cast<std::uint32_t>(digits / 100'000);
+  five(high, text);
+  five(static_cast<std::uint32_t>(digits - std::uint64_t{high} * 100'000), text + 5);
+  int length = kDigits;
+  while (text[length - 1] == '0') --length;  // never past the first: digits >= 1e9
   if (negative) *out++ = '-';
   if (exponent < -4 || exponent >= kDigits) {
     *out++ = text[0];
