@@ -58,9 +58,6 @@ int with_output_checked(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Characters only: numbers are read and written the same in every locale.
-  std::setlocale(LC_CTYPE, "");
-
   CLI::App app{kDescription, "zeld"};
   app.set_version_flag("--version", std::string("zeld ") + ZELD_VERSION);
   std::string data_directory;
@@ -108,11 +105,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path directory = data_directory.empty()
                                               ? zeld::default_data_directory()
                                               : std::filesystem::path(data_directory);
+  // zeld analyze and zeld spice write ASCII alone: they need no locale.
+  if (analysis->chosen()) return analysis->run(directory, std::cout, std::cerr);
+  // Characters only: numbers are read and written the same in every locale.
+  std::setlocale(LC_CTYPE, "");
   if (*design) {
     request.data_directory = directory;
     if (!png.empty()) request.png = png;
     return zeld::run_design_command(request, std::cout, std::cerr);
   }
-  if (analysis->chosen()) return analysis->run(directory, std::cout, std::cerr);
   return run_interactive(window, directory);
 }
