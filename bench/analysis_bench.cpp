@@ -148,6 +148,9 @@ void BM_SweepBesideNgspice(benchmark::State& bench) {
   }
   std::filesystem::remove(netlist);
   const double ratio = ngspice_seconds / zeld_seconds;
+  const double iterations = static_cast<double>(bench.iterations());
+  bench.counters["zeld_us"] = zeld_seconds / iterations * 1e6;
+  bench.counters["ngspice_us"] = ngspice_seconds / iterations * 1e6;
   bench.counters["ngspice_over_zeld"] = ratio;
   bench.counters["of_goal"] = 100 / ratio;
 }
