@@ -101,10 +101,11 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
     report.cutoff_hz = sheet.cutoff_hz;
     report.tolerance_pct = sheet.tolerance_pct;
     report.resistor_class_pct = resistor_class_pct(sheet.tolerance_pct);
-    // One response per value set serves the figures and the sweep.
+    // One response per value set serves the figures and the sweep; the
+    // chosen values refill a copy of the ideal one's equations.
     const AcResponse ideal(make_circuit(order, part_values(sheet, ValueSet::Ideal)), report.opamp);
-    const AcResponse chosen(make_circuit(order, part_values(sheet, ValueSet::Chosen)),
-                            report.opamp);
+    AcResponse chosen = ideal;
+    chosen.set_values(part_values(sheet, ValueSet::Chosen));
     report.ideal = compute_figures(ideal, sheet.cutoff_hz);
     report.chosen = compute_figures(chosen, sheet.cutoff_hz);
     if (request.spread) {
