@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <numeric>
 #include <string>
 
 #include "analysis/analysis_error.h"
+#include "analysis/root_search.h"
 
 namespace zeld {
 namespace {
@@ -25,85 +25,18 @@ double clamped_to_search_range(double f_hz) {
   return std::fmin(std::fmax(f_hz, kLowestSearchHz), kHighestSearchHz);
 }
 
-// Brent's method for a root of g in [a, b], where g(a) and g(b) differ in
-// sign, to an absolute tolerance `tolerance` in the argument, or until
-// |g| <= `residual`.
-template <typename Function>
-double brent_root(Function g, double a, double b, double ga, double gb, double tolerance,
-                  double residual) {
-  double c = a;
-  double gc = ga;
-  double d = b - a;
-  double e = d;
-  for (int iteration = 0; iteration < 200; ++iteration) {
-    if ((gb > 0) == (gc > 0)) {
-      c = a;
-      gc = ga;
-      d = e = b - a;
-    }
-    if (std::fabs(gc) < std::fabs(gb)) {
-      a = b;
-      b = c;
-      c = a;
-      ga = gb;
-      gb = gc;
-      gc = ga;
-    }
-    const double tol = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + tolerance / 2;
-    const double half = (c - b) / 2;
-    if (std::fabs(half) <= tol || std::fabs(gb) <= residual) return b;
-    if (std::fabs(e) >= tol && std::fabs(ga) > std::fabs(gb)) {
-      const double s = gb / ga;
-      double p;
-      double q;
-      if (a == c) {  // secant
-        p = 2 * half * s;
-        q = 1 - s;
-      } else {  // inverse quadratic interpolation
-        const double r = gb / gc;
-        const double t = ga / gc;
-        p = s * (2 * half * t * (t - r) - (b - a) * (r - 1));
-        q = (t - 1) * (r - 1) * (s - 1);
-      }
-      if (p > 0) {
-        q = -q;
-      } else {
-        p = -p;
-      }
-      if (2 * p < std::fmin(3 * half * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = half;
-        e = d;
-      }
-    } else {
-      d = half;
-      e = d;
-    }
-    a = b;
-    ga = gb;
-    b += std::fabs(d) > tol ? d : (half > 0 ? tol : -tol);
-    gb = g(b);
+// 1/z by Smith's method: no overflow or underflow of |z|^2 on the way, and
+// none of the library's complex division's care for infinite parts.
+Complex reciprocal(Complex z) {
+  if (std::fabs(z.real()) >= std::fabs(z.imag())) {
+    const double ratio = z.imag() / z.real();
+    const double scale = 1 / (z.real() + z.imag() * ratio);
+    return {scale, -ratio * scale};
   }
-  return b;
+  const double ratio = z.real() / z.imag();
+  const double scale = 1 / (z.real() * ratio + z.imag());
+  return {ratio * scale, -scale};
 }
-
-// Groups of nodes joined by union-find.
-class NodeGroups {
- public:
-  explicit NodeGroups(std::size_t count) : parent_(count) {
-    std::iota(parent_.begin(), parent_.end(), 0);
-  }
-  int root(int node) {
-    while (parent_[node] != node) node = parent_[node] = parent_[parent_[node]];
-    return node;
-  }
-  void join(int a, int b) { parent_[root(a)] = root(b); }
-
- private:
-  std::vector<int> parent_;
-};
 
 }  // namespace
 
@@ -154,85 +87,6 @@ AcResponse::AcResponse(const Circuit& circuit, const OpAmpModel& model)
   set_values(circuit.values);
 }
 
-// A node whose voltage the equations do not solve for where they meet it:
-// ground, the input, or another stage's op-amp output.
-void AcResponse::build_stages(const Circuit& circuit) {
-  const std::size_t count = circuit.nodes.size();
-  std::vector<bool> driven(count, false);
-  driven[0] = driven[input_] = true;
-  for (const CircuitOpAmp& opamp : circuit.opamps) driven[opamp.output] = true;
-  // A part joins the two nodes whose current balances it enters; an op-amp
-  // joins its inputs and its output.
-  NodeGroups groups(count);
-  for (const CircuitPart& part : circuit.parts) {
-    if (!driven[part.node_a] && !driven[part.node_b]) groups.join(part.node_a, part.node_b);
-  }
-  for (const CircuitOpAmp& opamp : circuit.opamps) {
-    for (const int node : {opamp.non_inverting, opamp.inverting}) {
-      if (node != 0 && node != input_) groups.join(node, opamp.output);
-    }
-  }
-  // One stage per group, in the order the op-amps come: each feeds the next.
-  std::vector<int> stage_of(count, -1);
-  const auto stage_for = [&](int node) {
-    const int root = groups.root(node);
-    if (stage_of[root] < 0) {
-      stage_of[root] = static_cast<int>(stages_.size());
-      stages_.emplace_back();
-    }
-    return stage_of[root];
-  };
-  std::vector<int> row_of(count, -1);
-  const auto add_unknown = [&](int node) {
-    Stage& stage = stages_[stage_for(node)];
-    row_of[node] = static_cast<int>(stage.unknowns.size());
-    stage.unknowns.push_back(node);
-  };
-  for (const CircuitOpAmp& opamp : circuit.opamps) add_unknown(opamp.output);
-  for (std::size_t node = 1; node < count; ++node) {
-    if (!driven[node]) add_unknown(static_cast<int>(node));
-  }
-  // Current balances of the undriven nodes.
-  for (std::size_t p = 0; p < circuit.parts.size(); ++p) {
-    const CircuitPart& part = circuit.parts[p];
-    for (const auto& [own, other] :
-         {std::pair{part.node_a, part.node_b}, std::pair{part.node_b, part.node_a}}) {
-      if (driven[own]) continue;
-      auto& entries = stages_[stage_of[groups.root(own)]].entries;
-      entries.push_back({row_of[own], own, Coefficient::Admittance, static_cast<int>(p), 1.0});
-      entries.push_back({row_of[own], other, Coefficient::Admittance, static_cast<int>(p), -1.0});
-    }
-  }
-  // Each op-amp's equation in place of its output's current balance.
-  for (const CircuitOpAmp& opamp : circuit.opamps) {
-    auto& entries = stages_[stage_of[groups.root(opamp.output)]].entries;
-    const int row = row_of[opamp.output];
-    entries.push_back({row, opamp.output, Coefficient::InverseGain, 0, 0});
-    entries.push_back({row, opamp.non_inverting, Coefficient::MinusOne, 0, 0});
-    entries.push_back({row, opamp.inverting, Coefficient::One, 0, 0});
-  }
-  for (Stage& stage : stages_) {
-    for (const Entry& entry : stage.entries) {
-      const bool listed =
-          std::find(stage.unknowns.begin(), stage.unknowns.end(), entry.node) !=
-              stage.unknowns.end() ||
-          std::find(stage.known.begin(), stage.known.end(), entry.node) != stage.known.end();
-      if (!listed) stage.known.push_back(entry.node);
-    }
-    if (stage.unknowns.size() > kLargestStage || stage.known.size() > kLargestStage) {
-      throw AnalysisError("the circuit is too large to analyse");
-    }
-  }
-  // Each stage may only lean on the stages before it.
-  for (std::size_t i = 0; i < stages_.size(); ++i) {
-    for (const int node : stages_[i].known) {
-      if (node != 0 && node != input_ && stage_of[groups.root(node)] >= static_cast<int>(i)) {
-        throw AnalysisError("the circuit feeds an op-amp stage back into an earlier one");
-      }
-    }
-  }
-}
-
 void AcResponse::set_values(const PartValues& values) {
   check_part_values(order_, values);
   values_ = values;
@@ -248,44 +102,8 @@ void AcResponse::set_opamp_model(const OpAmpModel& model) {
   fill_stages();
 }
 
-void AcResponse::fill_stages() {
-  // 1/A(s) = 1/a0 + s/(2 pi gbw): zero for the ideal op-amp.
-  const double inverse_a0 = std::isinf(model_.a0) ? 0.0 : 1 / model_.a0;
-  const double inverse_gbw =
-      std::isinf(model_.gbw_hz) ? 0.0 : 1 / (2 * std::numbers::pi * model_.gbw_hz);
-  for (Stage& stage : stages_) {
-    stage.a.setZero();
-    stage.a_s.setZero();
-    stage.known_g.setZero();
-    stage.known_s.setZero();
-    for (const Entry& entry : stage.entries) {
-      const auto unknown = std::find(stage.unknowns.begin(), stage.unknowns.end(), entry.node);
-      const bool is_unknown = unknown != stage.unknowns.end();
-      const auto column =
-          is_unknown
-              ? unknown - stage.unknowns.begin()
-              : std::find(stage.known.begin(), stage.known.end(), entry.node) - stage.known.begin();
-      StageMatrix& constant = is_unknown ? stage.a : stage.known_g;
-      StageMatrix& per_s = is_unknown ? stage.a_s : stage.known_s;
-      switch (entry.coefficient) {
-        case Coefficient::Admittance: {
-          const PartAdmittance& part = parts_[entry.part];
-          (part.capacitor ? per_s : constant)(entry.row, column) += entry.sign * part.value;
-          break;
-        }
-        case Coefficient::One:
-          constant(entry.row, column) += 1;
-          break;
-        case Coefficient::MinusOne:
-          constant(entry.row, column) -= 1;
-          break;
-        case Coefficient::InverseGain:
-          constant(entry.row, column) += inverse_a0;
-          per_s(entry.row, column) += inverse_gbw;
-          break;
-      }
-    }
-  }
+std::string AcResponse::no_solution_text(double f_hz) {
+  return "the circuit's equations have no unique solution at " + hertz_text(f_hz);
 }
 
 // The complex equations (a + j w a_s) x = r solved as the real system
@@ -314,40 +132,49 @@ void AcResponse::solve_stage_sized(const Stage& stage, double f_hz, NodeVoltages
   const Eigen::PartialPivLU<Matrix> lu(m);
   const Vector x = lu.solve(rhs);
   const bool solved = lu.matrixLU().diagonal().cwiseAbs().minCoeff() > 0 && x.allFinite();
-  if (!solved) {
-    throw AnalysisError("the circuit's equations have no unique solution at " + hertz_text(f_hz));
-  }
+  if (!solved) throw AnalysisError(no_solution_text(f_hz));
   for (int i = 0; i < Size; ++i) v[stage.unknowns[i]] = Complex(x(i), x(Size + i));
 }
 
-void AcResponse::solve_stage(const Stage& stage, double f_hz, NodeVoltages& v) const {
-  switch (stage.unknowns.size()) {
-    case 1:
-      return solve_stage_sized<1>(stage, f_hz, v);
-    case 2:
-      return solve_stage_sized<2>(stage, f_hz, v);
-    case 3:
-      return solve_stage_sized<3>(stage, f_hz, v);
-    case 4:
-      return solve_stage_sized<4>(stage, f_hz, v);
-    case 5:
-      return solve_stage_sized<5>(stage, f_hz, v);
-    case 6:
-      return solve_stage_sized<6>(stage, f_hz, v);
-    case 7:
-      return solve_stage_sized<7>(stage, f_hz, v);
-    case 8:
-      return solve_stage_sized<8>(stage, f_hz, v);
-    default:
-      return solve_stage_sized<kLargestStage>(stage, f_hz, v);
+Complex AcResponse::nodal_transfer(double f_hz) const {
+  NodeVoltages v{};
+  v[input_] = 1;
+  for (const Stage& stage : stages_) {
+    switch (stage.unknowns.size()) {
+      case 1:
+        solve_stage_sized<1>(stage, f_hz, v);
+        break;
+      case 2:
+        solve_stage_sized<2>(stage, f_hz, v);
+        break;
+      case 3:
+        solve_stage_sized<3>(stage, f_hz, v);
+        break;
+      default:
+        solve_stage_sized<kLargestStage>(stage, f_hz, v);
+        break;
+    }
   }
+  return v[output_];
 }
 
 Complex AcResponse::transfer(double f_hz) const {
+  const double omega = 2 * std::numbers::pi * f_hz;
   NodeVoltages v{};
   v[input_] = 1;
-  for (const Stage& stage : stages_) solve_stage(stage, f_hz, v);
-  return v[output_];
+  for (const Stage& stage : stages_) {
+    const Complex determinant = stage.determinant.at_j_omega(omega);
+    if (determinant == Complex(0)) throw AnalysisError(no_solution_text(f_hz));
+    const Complex inverse = reciprocal(determinant);
+    for (const Feed& feed : stage.feeds) {
+      v[feed.node] += feed.numerator.at_j_omega(omega) * inverse * v[feed.from];
+    }
+  }
+  const Complex out = v[output_];
+  if (!(std::isfinite(out.real()) && std::isfinite(out.imag()))) {
+    throw AnalysisError(no_solution_text(f_hz));
+  }
+  return out;
 }
 
 double AcResponse::gain_db(double f_hz) const {
@@ -380,19 +207,21 @@ double AcResponse::f_3db_hz() const {
   const double lowest = std::log(kLowestSearchHz);
   const double highest = std::log(kHighestSearchHz);
   const double step = std::log(2.0);
-  const std::string no_point = "the response has no -3 dB point between " +
-                               hertz_text(kLowestSearchHz) + " and " + hertz_text(kHighestSearchHz);
+  const auto no_point = [] {
+    return AnalysisError("the response has no -3 dB point between " + hertz_text(kLowestSearchHz) +
+                         " and " + hertz_text(kHighestSearchHz));
+  };
   double low = std::log(clamped_to_search_range(lowest_f0 / 2));
   double g_low = excess(low);
   while (!(g_low > 0)) {  // already past it: look lower
-    if (low <= lowest) throw AnalysisError(no_point);
+    if (low <= lowest) throw no_point();
     low = std::fmax(low - step, lowest);
     g_low = excess(low);
   }
   double high = low;
   double g_high = g_low;
   while (g_high > 0) {
-    if (high >= highest) throw AnalysisError(no_point);
+    if (high >= highest) throw no_point();
     low = high;
     g_low = g_high;
     high = std::fmin(high + step, highest);

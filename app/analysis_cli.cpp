@@ -82,6 +82,7 @@ class Commands : public AnalysisCommands {
   }
 
   bool chosen() const override { return analyze_->parsed() || spice_->parsed(); }
+  bool writes_characters() const override { return analyze_->parsed() && analyze_request_.plot; }
 
   int run(const std::filesystem::path& data_directory, std::ostream& out,
           std::ostream& err) override {

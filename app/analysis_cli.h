@@ -13,6 +13,9 @@ class AnalysisCommands {
   virtual ~AnalysisCommands() = default;
   // Whether the command line chose one of the two.
   virtual bool chosen() const = 0;
+  // Whether the chosen one writes characters beyond ASCII where the locale
+  // allows them (the plot on the terminal), and so needs the locale.
+  virtual bool writes_characters() const = 0;
   // Runs the chosen one; returns its exit status.
   virtual int run(const std::filesystem::path& data_directory, std::ostream& out,
                   std::ostream& err) = 0;

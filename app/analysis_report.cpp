@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/ten_digit_text.h"
+
 namespace zeld {
 namespace {
 
@@ -178,13 +180,28 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
   return json;
 }
 
+// Each number as printf's %.10g writes it, without the locale and the format
+// string parsed per number.
 void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
                      std::ostream& out) {
   out << "f_hz,ideal_gain_db,ideal_phase_deg,chosen_gain_db,chosen_phase_deg\n";
+  // Whole rows gathered in a buffer of 8 KiB, written out as it fills.
+  constexpr std::size_t kRowLength = 5 * kTenDigitTextLength;
+  char buffer[8192];
+  char* end = buffer;
   for (std::size_t k = 0; k < ideal.size(); ++k) {
-    out << formatted("%.10g,%.10g,%.10g,%.10g,%.10g\n", ideal[k].f_hz, ideal[k].gain_db,
-                     ideal[k].phase_deg, chosen[k].gain_db, chosen[k].phase_deg);
+    if (end + kRowLength > buffer + sizeof buffer) {
+      out.write(buffer, end - buffer);
+      end = buffer;
+    }
+    for (const double value : {ideal[k].f_hz, ideal[k].gain_db, ideal[k].phase_deg,
+                               chosen[k].gain_db, chosen[k].phase_deg}) {
+      end = write_ten_digits(end, value);
+      *end++ = ',';
+    }
+    end[-1] = '\n';
   }
+  out.write(buffer, end - buffer);
 }
 
 nlohmann::ordered_json sweep_json(const std::vector<SweepPoint>& ideal,

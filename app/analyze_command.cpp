@@ -64,12 +64,6 @@ Figures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set,
   return compute_figures(response, sheet.cutoff_hz);
 }
 
-std::vector<SweepPoint> sweep_of(FilterOrder order, const DesignSheet& sheet, ValueSet set,
-                                 const OpAmpModel& model, const SweepRange& range) {
-  const AcResponse response(make_circuit(order, part_values(sheet, set)), model);
-  return log_sweep(response, range.from_hz, range.to_hz, range.points);
-}
-
 // "" for the default page, else WIDTHxHEIGHT.
 PlotFileSize plot_size_of(const std::string& text) {
   if (text.empty()) return {};
@@ -189,8 +183,13 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
     report.cutoff_hz = sheet.cutoff_hz;
     report.tolerance_pct = sheet.tolerance_pct;
     report.resistor_class_pct = resistor_class_pct(sheet.tolerance_pct);
-    report.ideal = figures_of(order, sheet, ValueSet::Ideal, report.opamp);
-    report.chosen = figures_of(order, sheet, ValueSet::Chosen, report.opamp);
+    // One response per value set serves the figures and the sweep; the
+    // chosen values refill a copy of the ideal one's equations.
+    const AcResponse ideal(make_circuit(order, part_values(sheet, ValueSet::Ideal)), report.opamp);
+    AcResponse chosen = ideal;
+    chosen.set_values(part_values(sheet, ValueSet::Chosen));
+    report.ideal = compute_figures(ideal, sheet.cutoff_hz);
+    report.chosen = compute_figures(chosen, sheet.cutoff_hz);
     if (request.spread) {
       report.seed = spread.seed;
       report.cap_tolerance_pct = spread.capacitor_tolerance_pct;
@@ -198,14 +197,14 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
                                      sheet.cutoff_hz, spread);
     }
     if (sweep) {
-      const auto ideal = sweep_of(order, sheet, ValueSet::Ideal, report.opamp, *sweep);
-      const auto chosen = sweep_of(order, sheet, ValueSet::Chosen, report.opamp, *sweep);
+      const auto ideal_sweep = log_sweep(ideal, sweep->from_hz, sweep->to_hz, sweep->points);
+      const auto chosen_sweep = log_sweep(chosen, sweep->from_hz, sweep->to_hz, sweep->points);
       if (request.design.json) {
         auto json = analysis_json(report);
-        json["sweep"] = sweep_json(ideal, chosen);
+        json["sweep"] = sweep_json(ideal_sweep, chosen_sweep);
         out << json.dump(2) << '\n';
       } else {
-        write_sweep_csv(ideal, chosen, out);
+        write_sweep_csv(ideal_sweep, chosen_sweep, out);
       }
     } else if (request.design.json) {
       out << analysis_json(report).dump(2) << '\n';

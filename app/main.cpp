@@ -67,9 +67,6 @@ int with_output_checked(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Characters only: numbers are read and written the same in every locale.
-  std::setlocale(LC_CTYPE, "");
-
   CLI::App app{kDescription, "zeld"};
   app.set_version_flag("--version", std::string("zeld ") + ZELD_VERSION);
   std::string data_directory;
@@ -127,13 +124,18 @@ int main(int argc, char** argv) {
   const std::filesystem::path directory = data_directory.empty()
                                               ? zeld::default_data_directory()
                                               : std::filesystem::path(data_directory);
+  // Characters only: numbers are read and written the same in every locale.
+  // zeld analyze and zeld spice write ASCII alone but for the plot: they need
+  // no locale without it.
+  if (!analysis->chosen() || analysis->writes_characters()) std::setlocale(LC_CTYPE, "");
   if (*design) {
     request.data_directory = directory;
     if (!png.empty()) request.png = png;
     return zeld::run_design_command(request, std::cout, std::cerr);
   }
-  if (analysis->chosen())
+  if (analysis->chosen()) {
     return with_output_checked(analysis->run(directory, std::cout, std::cerr));
+  }
   const zeld::InteractiveOptions options{zeld::panel_wanted(no_panel, std::getenv("ZELD_PANEL")),
                                          !no_summary};
   return with_output_checked(run_interactive(window, directory, options));

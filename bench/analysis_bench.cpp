@@ -3,19 +3,31 @@
 // - a -3 dB search (goal 20 us) beside one nodal solve;
 // - a spread of 100,000 samples (goal 1 s) on one thread and on all;
 // - an AC sweep beside ngspice running the exported netlist as a whole
-//   process (goal: ngspice 100 times slower): the netlist's own 6001 points,
-//   and the 201 points of `zeld analyze --sweep`.
+//   process (goal: ngspice 100 times slower): the sweep alone over the
+//   netlist's own 6001 points and over the 201 points of `zeld analyze
+//   --sweep`, and that whole command, CSV and all, within this process; the
+//   command as a process of its own is timed beside them for its ratio alone,
+//   with the floor of any process of the C++ library: reference_version,
+//   which prints one line.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "analysis/netlist.h"
 #include "analysis/spread.h"
 #include "analysis/sweep.h"
+#include "app/analyze_command.h"
+
+extern char** environ;
 
 namespace {
 
@@ -33,7 +45,37 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Runs a program, its output to /dev/null, and tells whether it exited with 0.
+bool ran(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int failure = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return failure == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+std::filesystem::path bin_directory() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
 void BM_NodalSolve(benchmark::State& bench) {
+  const zeld::AcResponse response(make_circuit(zeld::FilterOrder::Third, third_order()));
+  double f = 500;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(response.nodal_transfer(f));
+    f = f < 600 ? f + 1 : 500;
+  }
+}
+
+void BM_Transfer(benchmark::State& bench) {
   const zeld::AcResponse response(make_circuit(zeld::FilterOrder::Third, third_order()));
   double f = 500;
   for (auto _ : bench) {
@@ -86,7 +128,7 @@ void BM_SweepBesideNgspice(benchmark::State& bench) {
   const zeld::AcResponse response(circuit);
   const auto netlist = std::filesystem::temp_directory_path() / "zeld-bench.cir";
   std::ofstream(netlist) << zeld::spice_netlist(circuit, {}, {"bench", fc});
-  const std::string command = "ngspice -b '" + netlist.string() + "' >/dev/null 2>&1";
+  const std::vector<std::string> ngspice{"ngspice", "-b", netlist.string()};
   double zeld_seconds = 0;
   double ngspice_seconds = 0;
   for (auto _ : bench) {
@@ -98,7 +140,7 @@ void BM_SweepBesideNgspice(benchmark::State& bench) {
     }
     zeld_seconds += seconds_since(start);
     start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
+    if (!ran(ngspice)) {
       bench.SkipWithError("ngspice did not run (Debian package ngspice)");
       break;
     }
@@ -106,11 +148,83 @@ void BM_SweepBesideNgspice(benchmark::State& bench) {
   }
   std::filesystem::remove(netlist);
   const double ratio = ngspice_seconds / zeld_seconds;
+  const double iterations = static_cast<double>(bench.iterations());
+  bench.counters["zeld_us"] = zeld_seconds / iterations * 1e6;
+  bench.counters["ngspice_us"] = ngspice_seconds / iterations * 1e6;
   bench.counters["ngspice_over_zeld"] = ratio;
   bench.counters["of_goal"] = 100 / ratio;
 }
 
+// `zeld analyze --order 3 --cutoff 1000 --tolerance 5 --sweep`: the design
+// from its tables, the figures, both sweeps and the CSV.
+void BM_AnalyzeSweepBesideNgspice(benchmark::State& bench) {
+  const std::filesystem::path bin = bin_directory();
+  zeld::AnalyzeRequest request;
+  request.design.order = 3;
+  request.design.cutoff = "1000";
+  request.design.tolerance = "5";
+  request.design.data_directory = bin / ".." / "share" / "zeld";
+  request.sweep = "";
+  const auto netlist = std::filesystem::temp_directory_path() / "zeld-bench-analyze.cir";
+  std::ostringstream err;
+  {
+    std::ofstream file(netlist);
+    const zeld::SpiceRequest spice{request.design, {}, false, std::nullopt};
+    if (zeld::run_spice_command(spice, file, err) != 0) bench.SkipWithError(err.str().c_str());
+  }
+  const std::vector<std::string> zeld{
+      (bin / "zeld").string(), "analyze", "--order", "3", "--cutoff", "1000",
+      "--tolerance",           "5",       "--sweep"};
+  const std::vector<std::string> ngspice{"ngspice", "-b", netlist.string()};
+  const std::vector<std::string> floor{(bin / "reference_version").string()};
+  double command_seconds = 0;
+  double process_seconds = 0;
+  double floor_seconds = 0;
+  double ngspice_seconds = 0;
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    auto start = Clock::now();
+    std::ostringstream out;
+    if (zeld::run_analyze_command(request, out, err) != 0) {
+      bench.SkipWithError(err.str().c_str());
+      break;
+    }
+    bytes = out.str().size();
+    command_seconds += seconds_since(start);
+    start = Clock::now();
+    if (!ran(zeld)) {
+      bench.SkipWithError("zeld analyze failed");
+      break;
+    }
+    process_seconds += seconds_since(start);
+    start = Clock::now();
+    if (!ran(floor)) {
+      bench.SkipWithError("reference_version did not run");
+      break;
+    }
+    floor_seconds += seconds_since(start);
+    start = Clock::now();
+    if (!ran(ngspice)) {
+      bench.SkipWithError("ngspice did not run (Debian package ngspice)");
+      break;
+    }
+    ngspice_seconds += seconds_since(start);
+  }
+  std::filesystem::remove(netlist);
+  const double iterations = static_cast<double>(bench.iterations());
+  bench.counters["command_us"] = command_seconds / iterations * 1e6;
+  bench.counters["process_us"] = process_seconds / iterations * 1e6;
+  bench.counters["floor_us"] = floor_seconds / iterations * 1e6;
+  bench.counters["ngspice_us"] = ngspice_seconds / iterations * 1e6;
+  bench.counters["csv_bytes"] = static_cast<double>(bytes);
+  bench.counters["ngspice_over_command"] = ngspice_seconds / command_seconds;
+  bench.counters["ngspice_over_process"] = ngspice_seconds / process_seconds;
+  bench.counters["ngspice_over_floor"] = ngspice_seconds / floor_seconds;
+  bench.counters["of_goal"] = 100 / (ngspice_seconds / command_seconds);
+}
+
 BENCHMARK(BM_NodalSolve);
+BENCHMARK(BM_Transfer);
 BENCHMARK(BM_F3dbSearch);
 BENCHMARK(BM_Spread100k)
     ->Arg(1)
@@ -122,5 +236,6 @@ BENCHMARK(BM_SweepBesideNgspice)
     ->Arg(201)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK(BM_AnalyzeSweepBesideNgspice)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

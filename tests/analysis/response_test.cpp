@@ -104,24 +104,54 @@ TEST(AcResponse, ThirdOrderButterworthValuesCutOffAtTheirDesignFrequency) {
 }
 
 // Uneven values, so that no symmetry hides a swapped part.
-TEST(AcResponse, NodalTransferEqualsTheProductOfTheClosedFormSections) {
-  struct Case {
-    FilterOrder order;
-    PartValues values;
-  };
-  const Case cases[] = {
-      {FilterOrder::First, {{0, 1.8e3, 2.2e3}, {0, 91e-9}}},
-      {FilterOrder::Second, {{0, 910, 1.2e3, 1.8e3}, {0, 130e-9, 270e-9}}},
-      {FilterOrder::Third, {{0, 1.8e3, 1.5e3, 1.6e3, 2.0e3, 3.3e3}, {0, 120e-9, 160e-9, 82e-9}}},
-  };
-  for (const Case& c : cases) {
+struct UnevenCase {
+  FilterOrder order;
+  PartValues values;
+};
+const UnevenCase kUneven[] = {
+    {FilterOrder::First, {{0, 1.8e3, 2.2e3}, {0, 91e-9}}},
+    {FilterOrder::Second, {{0, 910, 1.2e3, 1.8e3}, {0, 130e-9, 270e-9}}},
+    {FilterOrder::Third, {{0, 1.8e3, 1.5e3, 1.6e3, 2.0e3, 3.3e3}, {0, 120e-9, 160e-9, 82e-9}}},
+    {FilterOrder::Third, {{0, 48.2e3, 47e3, 51e3, 43e3, 91e3}, {0, 1e-6, 1.3e-6, 0.68e-6}}},
+};
+
+// Both ways of solving the equations give the closed forms; far in the stop
+// band, below -150 dB, only the stages' own transfers keep their digits.
+TEST(AcResponse, TransferEqualsTheProductOfTheClosedFormSections) {
+  for (const UnevenCase& c : kUneven) {
     const AcResponse response(make_circuit(c.order, c.values));
     const auto sections = filter_sections(c.order, c.values);
-    for (const double f : {0.0, 10.0, 300.0, 1e3, 4e3, 1e5}) {
-      const Complex nodal = response.transfer(f);
+    for (const double f : {0.0, 10.0, 300.0, 1e3, 4e3, 1e5, 1e7, 1e9, 1e11}) {
       const Complex closed = sections_transfer(sections, f);
-      EXPECT_NEAR(std::abs(nodal - closed) / std::abs(closed), 0, 1e-10)
-          << "order " << static_cast<int>(c.order) << " at " << f << " Hz";
+      const auto where = [&] {
+        return "order " + std::to_string(static_cast<int>(c.order)) + " at " + std::to_string(f) +
+               " Hz";
+      };
+      EXPECT_NEAR(std::abs(response.transfer(f) - closed) / std::abs(closed), 0, 1e-14) << where();
+      if (f <= 1e5) {
+        const Complex nodal = response.nodal_transfer(f);
+        EXPECT_NEAR(std::abs(nodal - closed) / std::abs(closed), 0, 1e-10) << where();
+      }
+    }
+  }
+}
+
+// The stages' transfers against the nodal solution they come from, with the
+// op-amp models that change the stages' equations, down to -120 dB.
+TEST(AcResponse, TransferAgreesWithTheNodalSolution) {
+  for (const UnevenCase& c : kUneven) {
+    for (const OpAmpModel model :
+         {OpAmpModel{}, OpAmpModel{1e6, 2e5}, OpAmpModel{2e3, 2e4},
+          OpAmpModel{OpAmpModel{}.a0, 3e3}, OpAmpModel{50, OpAmpModel{}.gbw_hz}}) {
+      const AcResponse response(make_circuit(c.order, c.values), model);
+      const double f0 = filter_sections(c.order, c.values)[0].f0_hz;
+      for (double x = 0; x < 1e4; x = x == 0 ? 1e-3 : x * 1.7) {
+        const Complex nodal = response.nodal_transfer(x * f0);
+        if (20 * std::log10(std::abs(nodal)) < -120) break;
+        EXPECT_NEAR(std::abs(response.transfer(x * f0) - nodal) / std::abs(nodal), 0, 1e-10)
+            << "order " << static_cast<int>(c.order) << ", A0 " << model.a0 << ", GBW "
+            << model.gbw_hz << ", at " << x << " f0";
+      }
     }
   }
 }
@@ -151,7 +181,7 @@ TEST(AcResponse, SinglePoleOpAmpsLoadBothStagesOfTheThirdOrder) {
   const PartValues v{{0, 1.8e3, 1.5e3, 1.6e3, 2.0e3, 3.3e3}, {0, 120e-9, 160e-9, 82e-9}};
   const OpAmpModel model{2e3, 2e4};
   const AcResponse response(make_circuit(FilterOrder::Third, v), model);
-  for (const double f : {0.0, 300.0, 1e3, 5e3, 1e5}) {
+  for (const double f : {0.0, 300.0, 1e3, 5e3, 1e5, 1e8}) {
     const Complex s(0, kTwoPi * f);
     const Complex a = 1.0 / (1 / model.a0 + Complex(0, f / model.gbw_hz));
     const Complex k = a / (1.0 + a);
