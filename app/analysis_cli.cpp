@@ -31,9 +31,30 @@ void add_opamp_options(CLI::App& command, OpAmpOptions& opamp) {
 
 class Commands : public AnalysisCommands {
  public:
-  explicit Commands(CLI::App& app) {
+  Commands(CLI::App& app, NamedCommands named) {
     analyze_ = app.add_subcommand(
         "analyze", "Analyse the circuit of a design: its response, the ideal and chosen values");
+    spice_ = app.add_subcommand("spice", "Write a SPICE netlist of the circuit of a design");
+    if (named.analyze) add_analyze_options();
+    if (named.spice) add_spice_options();
+  }
+
+  bool chosen() const override { return analyze_->parsed() || spice_->parsed(); }
+  bool writes_characters() const override { return analyze_->parsed() && analyze_request_.plot; }
+
+  int run(const std::filesystem::path& data_directory, std::ostream& out,
+          std::ostream& err) override {
+    if (analyze_->parsed()) {
+      analyze_request_.design.data_directory = data_directory;
+      return run_analyze_command(analyze_request_, out, err);
+    }
+    spice_request_.design.data_directory = data_directory;
+    if (!output_.empty()) spice_request_.output = output_;
+    return run_spice_command(spice_request_, out, err);
+  }
+
+ private:
+  void add_analyze_options() {
     add_design_options(*analyze_, analyze_request_.design);
     add_opamp_options(*analyze_, analyze_request_.opamp);
     analyze_->add_flag("--json", analyze_request_.design.json, "Print one JSON object");
@@ -71,8 +92,9 @@ class Commands : public AnalysisCommands {
                      "The page of --plot-file: pixels of a PNG, points of an SVG or a PDF "
                      "(default 1200x800)")
         ->type_name("WIDTHxHEIGHT");
+  }
 
-    spice_ = app.add_subcommand("spice", "Write a SPICE netlist of the circuit of a design");
+  void add_spice_options() {
     add_design_options(*spice_, spice_request_.design);
     add_opamp_options(*spice_, spice_request_.opamp);
     spice_->add_flag("--ideal", spice_request_.ideal,
@@ -81,21 +103,6 @@ class Commands : public AnalysisCommands {
         ->type_name("FILE");
   }
 
-  bool chosen() const override { return analyze_->parsed() || spice_->parsed(); }
-  bool writes_characters() const override { return analyze_->parsed() && analyze_request_.plot; }
-
-  int run(const std::filesystem::path& data_directory, std::ostream& out,
-          std::ostream& err) override {
-    if (analyze_->parsed()) {
-      analyze_request_.design.data_directory = data_directory;
-      return run_analyze_command(analyze_request_, out, err);
-    }
-    spice_request_.design.data_directory = data_directory;
-    if (!output_.empty()) spice_request_.output = output_;
-    return run_spice_command(spice_request_, out, err);
-  }
-
- private:
   CLI::App* analyze_ = nullptr;
   CLI::App* spice_ = nullptr;
   AnalyzeRequest analyze_request_;
@@ -105,8 +112,8 @@ class Commands : public AnalysisCommands {
 
 }  // namespace
 
-std::unique_ptr<AnalysisCommands> add_analysis_commands(CLI::App& app) {
-  return std::make_unique<Commands>(app);
+std::unique_ptr<AnalysisCommands> add_analysis_commands(CLI::App& app, NamedCommands named) {
+  return std::make_unique<Commands>(app, named);
 }
 
 }  // namespace zeld

@@ -21,7 +21,14 @@ class AnalysisCommands {
                   std::ostream& err) = 0;
 };
 
+// Which of the two the command line names: only those get their options, as
+// building every option of every command is a good part of a short run.
+struct NamedCommands {
+  bool analyze = true;
+  bool spice = true;
+};
+
 // Adds the two subcommands to `app`; the result holds their options.
-std::unique_ptr<AnalysisCommands> add_analysis_commands(CLI::App& app);
+std::unique_ptr<AnalysisCommands> add_analysis_commands(CLI::App& app, NamedCommands named = {});
 
 }  // namespace zeld

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "app/analysis_cli.h"
 #include "app/design_choice_cli.h"
@@ -64,6 +65,15 @@ int with_output_checked(int status) {
   return status;
 }
 
+// Whether `word` stands among the arguments: a command gets its options only
+// then, as building every option of every command costs a short run much.
+bool named_on_command_line(int argc, char** argv, std::string_view word) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,28 +101,32 @@ int main(int argc, char** argv) {
                "every design of the session)");
 
   zeld::DesignRequest request;
+  std::string png;
   CLI::App* design =
       app.add_subcommand("design", "Run one design without a screen and print the value report");
-  design->fallthrough();
-  design->add_option("--order", request.order, "Filter order: 1, 2 or 3")
-      ->required()
-      ->type_name("N");
-  design
-      ->add_option("--cutoff", request.cutoff,
-                   "Cutoff frequency in hertz, read as at the parameter prompt")
-      ->required();
-  design->add_option("--tolerance", request.tolerance,
-                     "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
-  design->add_flag("--json", request.json, "Print the design as one JSON object");
-  std::string png;
-  design
-      ->add_option("--png", png,
-                   "Also write the result screen as a PNG picture to FILE; - writes it to "
-                   "standard output in place of the report")
-      ->type_name("FILE");
-  zeld::add_design_choice_options(*design, request);
+  if (named_on_command_line(argc, argv, "design")) {
+    design->fallthrough();
+    design->add_option("--order", request.order, "Filter order: 1, 2 or 3")
+        ->required()
+        ->type_name("N");
+    design
+        ->add_option("--cutoff", request.cutoff,
+                     "Cutoff frequency in hertz, read as at the parameter prompt")
+        ->required();
+    design->add_option("--tolerance", request.tolerance,
+                       "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+    design->add_flag("--json", request.json, "Print the design as one JSON object");
+    design
+        ->add_option("--png", png,
+                     "Also write the result screen as a PNG picture to FILE; - writes it to "
+                     "standard output in place of the report")
+        ->type_name("FILE");
+    zeld::add_design_choice_options(*design, request);
+  }
 
-  const auto analysis = zeld::add_analysis_commands(app);
+  const auto analysis = zeld::add_analysis_commands(
+      app,
+      {named_on_command_line(argc, argv, "analyze"), named_on_command_line(argc, argv, "spice")});
 
   try {
     app.parse(argc, argv);

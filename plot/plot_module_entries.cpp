@@ -46,8 +46,11 @@ std::uint32_t nearest_palette_colour(std::uint32_t rgb) {
 // A new file beside `target`, with the usual permissions; empty when it
 // cannot be made.
 std::string new_file_beside(const std::filesystem::path& target, std::string& failure) {
-  std::string temporary =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Built in steps: GCC 12 at -O3 sees a false overlap in "." + name.
+  std::string hidden_name = ".";
+  hidden_name += target.filename().string();
+  hidden_name += ".XXXXXX";
+  std::string temporary = (target.parent_path() / hidden_name).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     failure = std::string("cannot create a file: ") + std::strerror(errno);
