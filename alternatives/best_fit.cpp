@@ -19,6 +19,10 @@ struct StageChoice {
   double distance;  // sum of |ln(value / ideal)|
 };
 
+double on_grain(double value, double grain) {
+  return std::isinf(value) ? value : std::round(value / grain);
+}
+
 struct Ranked {
   double f_3db_error;
   double shape;
@@ -26,7 +30,14 @@ struct Ranked {
   std::size_t sequence;
   std::vector<std::size_t> picks;  // one StageChoice index per stage
 
-  auto key() const { return std::tie(f_3db_error, shape, distance, sequence); }
+  // Figures that differ by less than their grain are equal: the -3 dB search
+  // is exact to a relative 1e-9, and sums taken in another order differ in
+  // their last digits. Such ties (a pair's two resistors swapped, say) go to
+  // the first combination in the order of the candidates.
+  auto key() const {
+    return std::tuple{on_grain(f_3db_error, kFrequencyGrain), on_grain(shape, kFigureGrain),
+                      on_grain(distance, kFigureGrain), sequence};
+  }
 };
 
 Section section_of(const StageParts& stage, const std::array<float, 4>& v) {

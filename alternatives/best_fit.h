@@ -29,6 +29,10 @@
 namespace zeld {
 
 inline constexpr double kShapeAllowance = 0.01;
+// Relative -3 dB errors closer than this rank equal (the search's own
+// precision), as do shape errors and value distances closer than the other.
+inline constexpr double kFrequencyGrain = 1e-9;
+inline constexpr double kFigureGrain = 1e-12;
 // The values searched either way of the nearest standard value: as many
 // steps of its table as span two steps of the E24 series (a factor of
 // 10^(2/24), about 1.21), and at least two: two in the 5 % and capacitor

@@ -110,7 +110,9 @@ DesignSheet brute_force_best(const FitCase& c, const DesignSheet& nearest) {
     const double shape = shape_error(targets, filter_sections(c.order, values));
     if (shape <= allowance) {
       response.set_values(values);
-      const std::tuple key{std::fabs(response.f_3db_hz() / target - 1), shape, distance};
+      const std::tuple key{
+          std::round(std::fabs(response.f_3db_hz() / target - 1) / kFrequencyGrain),
+          std::round(shape / kFigureGrain), std::round(distance / kFigureGrain)};
       if (key < best_key) {
         best_key = key;
         best = trial;
