@@ -13,6 +13,7 @@
 
 #include "app/analyze_command.h"
 #include "app/design_command.h"
+#include "tests/app/shell_output.h"
 
 namespace zeld {
 namespace {
@@ -168,15 +169,7 @@ TEST(DesignChoiceCommand, TheNetlistCarriesTheChosenDesign) {
   EXPECT_NE(result.out.find(" 750\n"), std::string::npos) << result.out;
 }
 
-std::string output_of(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
+using testing::output_of;
 
 double ngspice_f_3db(const std::filesystem::path& netlist) {
   const std::string log = output_of("ngspice -b '" + netlist.string() + "' 2>/dev/null");

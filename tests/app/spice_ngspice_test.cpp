@@ -7,20 +7,12 @@
 #include <sstream>
 
 #include "app/analyze_command.h"
+#include "tests/app/shell_output.h"
 
 namespace zeld {
 namespace {
 
-// stdout of a shell command.
-std::string output_of(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
+using testing::output_of;
 
 double measure(const std::string& log, const std::string& name) {
   std::smatch match;
@@ -36,7 +28,7 @@ TEST(SpiceNetlist, NgspiceAgreesWithTheAnalysis) {
   ASSERT_FALSE(output_of("command -v ngspice").empty())
       << "ngspice is needed for this test (Debian package ngspice)";
   const std::filesystem::path data = std::filesystem::path(ZELD_BUILD_DIR) / "share/zeld";
-  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "zeld-check.cir";
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "zeld-check.cir";
   for (const int order : {1, 2, 3}) {
     for (const char* cutoff : {"3.3", "1000", "47000"}) {
       for (const char* tolerance : {"1", "5", "10"}) {
