@@ -7,16 +7,7 @@ namespace zeld {
 namespace {
 
 void add_design_options(CLI::App& command, DesignRequest& design) {
-  command.fallthrough();
-  command.add_option("--order", design.order, "Filter order: 1, 2 or 3")
-      ->required()
-      ->type_name("N");
-  command
-      .add_option("--cutoff", design.cutoff,
-                  "Cutoff frequency in hertz, read as at the parameter prompt")
-      ->required();
-  command.add_option("--tolerance", design.tolerance,
-                     "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+  add_design_request_options(command, design);
   add_design_choice_options(command, design);
 }
 

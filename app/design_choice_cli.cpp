@@ -2,6 +2,19 @@
 
 namespace zeld {
 
+void add_design_request_options(CLI::App& command, DesignRequest& request) {
+  command.fallthrough();
+  command.add_option("--order", request.order, "Filter order: 1, 2 or 3")
+      ->required()
+      ->type_name("N");
+  command
+      .add_option("--cutoff", request.cutoff,
+                  "Cutoff frequency in hertz, read as at the parameter prompt")
+      ->required();
+  command.add_option("--tolerance", request.tolerance,
+                     "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+}
+
 void add_design_choice_options(CLI::App& command, DesignRequest& request) {
   const auto named = [](auto lookup) {
     return [lookup](const std::string& text) { return lookup(text).has_value(); };

@@ -1,4 +1,5 @@
-// The options that choose a design beside the classic one, shared by
+// The options that ask for a design and those that choose one beside the
+// classic one, shared by
 // `zeld design`, `zeld analyze` and `zeld spice`.
 #pragma once
 
@@ -7,6 +8,10 @@
 #include "app/design_command.h"
 
 namespace zeld {
+
+// --order, --cutoff and --tolerance into `request`, read as the prompts read
+// them; the command's options fall through to the program's.
+void add_design_request_options(CLI::App& command, DesignRequest& request);
 
 // --alignment, --fit, --capacitors and --resistance into `request`. A name
 // outside its list is a usage error (status 2); the resistance is checked when

@@ -1,5 +1,5 @@
 // zeld: the interactive program in the terminal (or its own window), and the
-// scripted `design` command.
+// scripted commands `design`, `analyze` and `spice`.
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <cstdlib>
@@ -105,16 +105,7 @@ int main(int argc, char** argv) {
   CLI::App* design =
       app.add_subcommand("design", "Run one design without a screen and print the value report");
   if (named_on_command_line(argc, argv, "design")) {
-    design->fallthrough();
-    design->add_option("--order", request.order, "Filter order: 1, 2 or 3")
-        ->required()
-        ->type_name("N");
-    design
-        ->add_option("--cutoff", request.cutoff,
-                     "Cutoff frequency in hertz, read as at the parameter prompt")
-        ->required();
-    design->add_option("--tolerance", request.tolerance,
-                       "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
+    zeld::add_design_request_options(*design, request);
     design->add_flag("--json", request.json, "Print the design as one JSON object");
     design
         ->add_option("--png", png,
