@@ -82,8 +82,9 @@ PlotFileSize plot_size_of(const std::string& text) {
   return {static_cast<int>(*width), static_cast<int>(*height)};
 }
 
-// --plot and --plot-file: refused where the plot cannot go.
-void check_plot_request(const AnalyzeRequest& request) {
+// --plot and --plot-file: refused where the plot cannot go; the page of the
+// plot file.
+PlotFileSize checked_plot_request(const AnalyzeRequest& request) {
   if (request.plot && request.design.json) {
     throw AnalysisError("--plot and --json cannot both write to standard output");
   }
@@ -97,19 +98,19 @@ void check_plot_request(const AnalyzeRequest& request) {
   if (!request.plot_size.empty() && !request.plot_file) {
     throw AnalysisError("--plot-size is the page of --plot-file, which is missing");
   }
-  plot_size_of(request.plot_size);
+  return plot_size_of(request.plot_size);
 }
 
 // The plot file first, then the response on standard output after the
 // report.
-void write_plots(const AnalyzeRequest& request, FilterOrder order, const DesignSheet& sheet,
-                 const OpAmpModel& model, const std::optional<SpreadRequest>& spread,
-                 std::ostream& out) {
+void write_plots(const AnalyzeRequest& request, const PlotFileSize& page, FilterOrder order,
+                 const DesignSheet& sheet, const OpAmpModel& model,
+                 const std::optional<SpreadRequest>& spread, std::ostream& out) {
   if (!request.plot && !request.plot_file) return;
   const DesignPlotRange range{sheet.cutoff_hz / 100.0, sheet.cutoff_hz * 100.0, kPlotPoints};
   const ResponsePlot plot = design_response_plot(order, sheet, model, range, spread);
   if (request.plot_file) {
-    write_plot_file(plot, *request.plot_file, plot_size_of(request.plot_size));
+    write_plot_file(plot, *request.plot_file, page);
   }
   if (request.plot) {
     // Drawn for standard output's terminal: a picture where it shows
@@ -144,9 +145,10 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
   AnalysisReport report;
   std::optional<SweepRange> sweep;
   SpreadRequest spread;
+  PlotFileSize plot_page;
   try {
     report.opamp = opamp_model_of(request.opamp);
-    check_plot_request(request);
+    plot_page = checked_plot_request(request);
     if (request.sweep) sweep = sweep_range_of(*request.sweep, state.sheet.cutoff_hz);
     if (request.spread) {
       spread.samples = *request.spread;
@@ -211,7 +213,7 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
     } else {
       write_analysis_text(report, out);
     }
-    write_plots(request, order, sheet, report.opamp,
+    write_plots(request, plot_page, order, sheet, report.opamp,
                 request.spread ? std::optional<SpreadRequest>(spread) : std::nullopt, out);
   } catch (const std::exception& failure) {  // a DataFault or an AnalysisError
     err << "zeld: " << failure.what() << '\n';
