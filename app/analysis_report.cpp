@@ -23,18 +23,6 @@ std::string formatted(const char* format, Args... args) {
   return text;
 }
 
-const char* order_name(FilterOrder order) {
-  switch (order) {
-    case FilterOrder::First:
-      return "First";
-    case FilterOrder::Second:
-      return "Second";
-    case FilterOrder::Third:
-      break;
-  }
-  return "Third";
-}
-
 std::string opamp_text(const OpAmpModel& model) {
   if (model.is_ideal()) return "ideal op-amp";
   const std::string a0 = std::isinf(model.a0) ? "unbounded" : formatted("%.6g", model.a0);

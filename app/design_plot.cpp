@@ -8,18 +8,6 @@
 namespace zeld {
 namespace {
 
-const char* order_words(FilterOrder order) {
-  switch (order) {
-    case FilterOrder::First:
-      return "First-order";
-    case FilterOrder::Second:
-      return "Second-order";
-    case FilterOrder::Third:
-      break;
-  }
-  return "Third-order";
-}
-
 ResponseCurve curve_of(const std::string& name, int colour, const std::vector<SweepPoint>& sweep) {
   ResponseCurve curve;
   curve.name = name;
@@ -55,8 +43,8 @@ ResponsePlot design_response_plot(FilterOrder order, const DesignSheet& sheet,
     plot.band->low_db = band.p5_db;
     plot.band->high_db = band.p95_db;
   }
-  plot.title =
-      std::string(order_words(order)) + " low-pass, cutoff " + frequency_label(sheet.cutoff_hz, 6);
+  plot.title = std::string(order_name(order)) + "-order low-pass, cutoff " +
+               frequency_label(sheet.cutoff_hz, 6);
   return plot;
 }
 

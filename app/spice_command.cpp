@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -9,16 +10,9 @@
 namespace zeld {
 namespace {
 
-const char* order_word(FilterOrder order) {
-  switch (order) {
-    case FilterOrder::First:
-      return "first";
-    case FilterOrder::Second:
-      return "second";
-    case FilterOrder::Third:
-      break;
-  }
-  return "third";
+std::string lower_case_word(std::string word) {
+  if (!word.empty()) word[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+  return word;
 }
 
 std::string hertz(double f_hz) {
@@ -47,9 +41,9 @@ int run_spice_command(const SpiceRequest& request, std::ostream& out, std::ostre
     const ValueSet set = request.ideal ? ValueSet::Ideal : ValueSet::Chosen;
     NetlistRequest netlist_request;
     netlist_request.cutoff_hz = sheet.cutoff_hz;
-    netlist_request.title = std::string("ZELD ") + order_word(order) + "-order low-pass filter, " +
-                            (request.ideal ? "ideal" : "chosen") + " values, cutoff " +
-                            hertz(sheet.cutoff_hz);
+    netlist_request.title = "ZELD " + lower_case_word(order_name(order)) +
+                            "-order low-pass filter, " + (request.ideal ? "ideal" : "chosen") +
+                            " values, cutoff " + hertz(sheet.cutoff_hz);
     if (!choice.is_classic_design()) netlist_request.title += "; " + describe(choice);
     netlist = spice_netlist(make_circuit(order, part_values(sheet, set)), model, netlist_request);
   } catch (const std::exception& failure) {  // a DataFault or an AnalysisError

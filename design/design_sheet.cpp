@@ -2,6 +2,18 @@
 
 namespace zeld {
 
+const char* order_name(FilterOrder order) {
+  switch (order) {
+    case FilterOrder::First:
+      return "First";
+    case FilterOrder::Second:
+      return "Second";
+    case FilterOrder::Third:
+      break;
+  }
+  return "Third";
+}
+
 int resistor_count(FilterOrder order) {
   switch (order) {
     case FilterOrder::First:

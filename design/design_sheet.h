@@ -26,6 +26,9 @@ struct PassState {
   bool menu_return_requested = false;
 };
 
+// "First", "Second" or "Third".
+const char* order_name(FilterOrder order);
+
 // Number of resistors and capacitors an order uses.
 int resistor_count(FilterOrder order);
 int capacitor_count(FilterOrder order);
