@@ -5,23 +5,11 @@
 #include <ostream>
 #include <string>
 
+#include "app/formatted.h"
 #include "app/ten_digit_text.h"
 
 namespace zeld {
 namespace {
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-  std::string text(160, '\0');
-  const auto length =
-      static_cast<std::size_t>(std::snprintf(text.data(), text.size(), format, args...));
-  if (length >= text.size()) {
-    text.resize(length + 1);
-    std::snprintf(text.data(), text.size(), format, args...);
-  }
-  text.resize(length);
-  return text;
-}
 
 std::string opamp_text(const OpAmpModel& model) {
   if (model.is_ideal()) return "ideal op-amp";

@@ -5,6 +5,7 @@
 
 #include "analysis/response.h"
 #include "app/design_plot.h"
+#include "app/formatted.h"
 #include "plot/character_plot.h"
 
 namespace zeld {
@@ -17,24 +18,18 @@ constexpr std::uint8_t kHeadingColour = 14;  // yellow
 constexpr std::uint8_t kLabelColour = 7;
 constexpr std::uint8_t kValueColour = 15;
 
-std::string fixed(const char* format, double value) {
-  char text[48];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 std::vector<PanelFigure> figures_of(const Figures& figures) {
   std::vector<PanelFigure> rows = {
       {"Requested cutoff", frequency_label(figures.cutoff_hz, 6)},
       {"-3 dB frequency", frequency_label(figures.f_3db_hz, 6)},
-      {"Deviation", fixed("%+.2f %%", figures.deviation_pct)},
+      {"Deviation", formatted("%+.2f %%", figures.deviation_pct)},
   };
   for (std::size_t i = 0; i < figures.sections.size(); ++i) {
     const Section& section = figures.sections[i];
     const std::string name = "Section " + std::to_string(i + 1) +
                              (section.kind == SectionKind::Real ? ", real" : ", pair");
     rows.push_back({name + " f0", frequency_label(section.f0_hz, 6)});
-    if (section.q) rows.push_back({name + " Q", fixed("%.4f", *section.q)});
+    if (section.q) rows.push_back({name + " Q", formatted("%.4f", *section.q)});
   }
   return rows;
 }

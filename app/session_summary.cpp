@@ -6,6 +6,7 @@
 
 #include "analysis/response.h"
 #include "app/design_command.h"
+#include "app/formatted.h"
 #include "plot/response_plot.h"
 
 namespace zeld {
@@ -19,10 +20,8 @@ std::string achieved_cutoff_line(const KeptDesign& design) {
   try {
     const AcResponse chosen(make_circuit(design.order, part_values(sheet, ValueSet::Chosen)));
     const Figures figures = compute_figures(chosen, sheet.cutoff_hz);
-    char deviation[32];
-    std::snprintf(deviation, sizeof deviation, "%+.2f %%", figures.deviation_pct);
-    return "  Achieved -3 dB frequency " + frequency_label(figures.f_3db_hz, 6) + " (" + deviation +
-           ")";
+    return "  Achieved -3 dB frequency " + frequency_label(figures.f_3db_hz, 6) +
+           formatted(" (%+.2f %%)", figures.deviation_pct);
   } catch (const std::exception& failure) {  // an AnalysisError
     return std::string("  Achieved -3 dB frequency: none, ") + failure.what();
   }

@@ -6,6 +6,7 @@
 #include "analysis/analysis_error.h"
 #include "analysis/netlist.h"
 #include "app/analyze_command.h"
+#include "app/formatted.h"
 
 namespace zeld {
 namespace {
@@ -16,9 +17,7 @@ std::string lower_case_word(std::string word) {
 }
 
 std::string hertz(double f_hz) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.9g Hz", f_hz);
-  return text;
+  return formatted("%.9g Hz", f_hz);
 }
 
 }  // namespace
