@@ -22,6 +22,7 @@
 #include "graphics/palette.h"
 #include "plot/plot_drawing.h"
 #include "plot/plot_file_layout.h"
+#include "plot/plot_legend.h"
 
 namespace zeld {
 namespace {
@@ -162,8 +163,7 @@ Drawing prepare(const ResponsePlot& plot, int height, bool dark_page) {
   }
   drawing.has_phase = !drawing.phase.empty();
   if (drawing.has_phase) prepare_phase_scale(plot, drawing);
-  char level[32];
-  std::snprintf(level, sizeof level, "%g dB", plot.level_db);
+  const std::string level = decibels(plot.level_db) + " dB";
   const int level_colour = palette_entry(plot.level_colour, dark_page);
   drawing.magnitude.push_back(
       {{drawing.x_low, drawing.x_high}, {plot.level_db, plot.level_db}, level_colour, 2, 1.5});
@@ -173,7 +173,7 @@ Drawing prepare(const ResponsePlot& plot, int height, bool dark_page) {
     drawing.has_marker = true;
     drawing.marker_x = std::log10(*plot.cutoff_hz);
     drawing.marker_colour = palette_entry(plot.marker_colour, dark_page);
-    drawing.marker_text = std::string(level) + " at " + frequency_label(*plot.cutoff_hz);
+    drawing.marker_text = level + " at " + frequency_label(*plot.cutoff_hz);
     drawing.legend.push_back(
         {PL_LEGEND_LINE, drawing.marker_colour, 3, 1.5, kBandFill, drawing.marker_text});
   }
@@ -191,9 +191,7 @@ void label_axis(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer) {
   if (axis == PL_X_AXIS) {
     text = frequency_label(std::pow(10.0, value));
   } else {
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", value == 0 ? 0.0 : value);
-    text = number;
+    text = decibels(value);
   }
   std::snprintf(label, static_cast<std::size_t>(length), "%s", text.c_str());
 }
