@@ -11,9 +11,9 @@
 namespace zeld {
 
 struct DesignPlotRange {
-  double low_hz = 10;
-  double high_hz = 1e5;
-  int points = 201;
+  double low_hz;
+  double high_hz;
+  int points;
 };
 
 // Palette colours of the two value sets.

@@ -42,7 +42,6 @@ struct SketchStroke {
 class Sketch {
  public:
   void set_part(Part part) { part_ = part; }
-  Part part() const { return part_; }
 
   void add_line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     strokes_.push_back(SketchStroke{part_, colour, false, x1, y1, x2, y2, 0});
