@@ -91,7 +91,6 @@ class AcResponse {
   // Throws AnalysisError for a value that makes no circuit; the previous
   // values then stay.
   void set_values(const PartValues& values);
-  void set_opamp_model(const OpAmpModel& model);
 
   // Vout/Vin at f_hz (0 is DC). Throws AnalysisError when the equations have
   // no unique solution there.
@@ -113,7 +112,6 @@ class AcResponse {
 
   FilterOrder order() const { return order_; }
   const PartValues& values() const { return values_; }
-  const OpAmpModel& opamp_model() const { return model_; }
 
  private:
   static constexpr int kMaxNodes = 16;
