@@ -105,8 +105,8 @@ class AcResponse {
   double dc_gain() const;
 
   // The lowest frequency where |H| = |H(0)|/sqrt(2), to a relative 1e-9:
-  // bracketed by steps of a factor 2 from a tenth of the lowest section f0,
-  // then refined by Brent's method on log f. Throws AnalysisError when no such
+  // bracketed by steps of a factor 2 from half the lowest section f0, then
+  // refined by Brent's method on log f. Throws AnalysisError when no such
   // point lies between kLowestSearchHz and kHighestSearchHz.
   double f_3db_hz() const;
 
