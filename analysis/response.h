@@ -139,7 +139,7 @@ class AcResponse {
     Polynomial numerator;
   };
   // The equations of one stage, A(s) x = -K(s) k with A(s) = a + s a_s and
-  // K(s) = known + s known_s, where x holds the voltages of `unknowns` and k
+  // K(s) = known_g + s known_s, where x holds the voltages of `unknowns` and k
   // those of `known`: nodes that ground, the input or earlier stages set.
   struct Stage {
     std::vector<int> unknowns;  // one per equation
