@@ -13,7 +13,7 @@
 //   const DesignOutcome outcome =
 //       build_design(FilterOrder::Third, 1000, 5, choice, data_directory);
 //   use(outcome.sheet);                 // ideal and chosen values
-//   outcome.best->deviation_pct;        // -3 dB point against the request
+//   outcome.best_fit->deviation_pct;    // -3 dB point against the request
 #pragma once
 
 #include <filesystem>
