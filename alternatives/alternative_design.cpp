@@ -93,9 +93,8 @@ DesignOutcome build_design(FilterOrder order, float cutoff_hz, float tolerance_p
       ValueLadder::of_table(open_table(data_directory, resistor_table_for(tolerance_pct)));
   const StandardValueTable capacitor_table = open_table(data_directory, kCapacitors);
   const bool series_first = choice.capacitors != CapacitorSeries::None;
-  const ValueLadder capacitors =
-      series_first ? ValueLadder::capacitor_series(capacitor_table, choice.capacitors)
-                   : ValueLadder::of_table(capacitor_table);
+  // Without a series (None) this is the whole table.
+  const ValueLadder capacitors = ValueLadder::capacitor_series(capacitor_table, choice.capacitors);
   if (series_first) capacitors_first(order, targets, capacitors, sheet);
 
   choose_nearest(order, resistors, capacitors, sheet);
