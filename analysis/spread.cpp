@@ -136,15 +136,19 @@ Percentiles percentiles_of(std::vector<double>& values) {
           values.back()};
 }
 
+int spread_threads(int requested, int jobs) {
+  const int wanted =
+      requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, std::min(wanted, jobs));
+}
+
 SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
                              double cutoff_hz, const SpreadRequest& request) {
   check_request(request);
   const Circuit circuit = make_circuit(order, nominal);
   std::vector<SampleFigures> figures(request.samples);
   const int blocks = (request.samples + kBlockSamples - 1) / kBlockSamples;
-  const int threads = std::clamp(
-      request.threads > 0 ? request.threads : static_cast<int>(std::thread::hardware_concurrency()),
-      1, blocks);
+  const int threads = spread_threads(request.threads, blocks);
   std::atomic<int> next_block{0};
   std::vector<std::exception_ptr> failures(blocks);
   const auto work = [&] {
