@@ -76,11 +76,12 @@ double interpolated(const std::vector<double>& sorted, double fraction) {
 }
 
 // Lowest and highest -3 dB point over all 2^n corners of the n parts.
-void corner_range(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
+void corner_range(const Circuit& circuit, const PartValues& nominal, const OpAmpModel& model,
                   const SpreadRequest& request, SpreadFigures& spread) {
+  const FilterOrder order = circuit.order;
   const int resistors = resistor_count(order);
   const int parts = resistors + capacitor_count(order);
-  AcResponse response(make_circuit(order, nominal), model);
+  AcResponse response(circuit, model);
   spread.corners = 1 << parts;
   spread.corner_f_3db_min_hz = INFINITY;
   spread.corner_f_3db_max_hz = -INFINITY;
@@ -176,7 +177,7 @@ SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const
   spread.f_3db_hz = percentiles_of(column);
   for (int i = 0; i < request.samples; ++i) column[i] = figures[i].gain_db_at_cutoff;
   spread.gain_db_at_cutoff = percentiles_of(column);
-  corner_range(order, nominal, model, request, spread);
+  corner_range(circuit, nominal, model, request, spread);
   return spread;
 }
 
