@@ -59,10 +59,9 @@ PartCandidates candidates_around(FilterOrder order, const DesignSheet& sheet,
   return candidates;
 }
 
-ResponseFigures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set) {
+Figures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set) {
   const AcResponse response(make_circuit(order, part_values(sheet, set)));
-  const Figures figures = compute_figures(response, sheet.cutoff_hz);
-  return {figures.f_3db_hz, figures.deviation_pct, figures.sections};
+  return compute_figures(response, sheet.cutoff_hz);
 }
 
 void analyse(DesignOutcome& outcome) {
