@@ -26,6 +26,7 @@
 #include "analysis/spread.h"
 #include "analysis/sweep.h"
 #include "app/analyze_command.h"
+#include "files/data_directory.h"
 
 extern char** environ;
 
@@ -163,7 +164,7 @@ void BM_AnalyzeSweepBesideNgspice(benchmark::State& bench) {
   request.design.order = 3;
   request.design.cutoff = "1000";
   request.design.tolerance = "5";
-  request.design.data_directory = bin / ".." / "share" / "zeld";
+  request.design.data_directory = zeld::default_data_directory();
   request.sweep = "";
   const auto netlist = std::filesystem::temp_directory_path() / "zeld-bench-analyze.cir";
   std::ostringstream err;
