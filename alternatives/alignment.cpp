@@ -13,15 +13,6 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-using Extended = long double;
-
-Extended wide(float value) {
-  return static_cast<Extended>(value);
-}
-bool below_minimum_capacitance(float capacitance) {
-  return !(capacitance >= kMinimumCapacitance);
-}
-
 // Capacitors of each stage at the impedance level `level`, in double.
 std::array<double, 4> capacitors_at(FilterOrder order, const std::vector<SectionTarget>& targets,
                                     double level) {
@@ -166,9 +157,13 @@ DesignSheet ideal_design(Alignment alignment, FilterOrder order, float cutoff_hz
   d.cutoff_hz = cutoff_hz;
   const auto level = static_cast<float>(resistance_ohms);
   if (alignment == Alignment::Classic) {
-    // The second order splits its level between two resistors in series.
+    // The second order splits its level between two resistors in series,
+    // divided in extended precision and rounded once, as the classic design
+    // evaluates.
     const float first_resistor =
-        order == FilterOrder::Second ? static_cast<float>(wide(level) / wide(kTwo)) : level;
+        order == FilterOrder::Second
+            ? static_cast<float>(static_cast<long double>(level) / static_cast<long double>(kTwo))
+            : level;
     fill_classic_values(order, d, first_resistor);
     return d;
   }

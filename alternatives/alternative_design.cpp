@@ -59,10 +59,9 @@ PartCandidates candidates_around(FilterOrder order, const DesignSheet& sheet,
   return candidates;
 }
 
-ResponseFigures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set) {
+Figures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set) {
   const AcResponse response(make_circuit(order, part_values(sheet, set)));
-  const Figures figures = compute_figures(response, sheet.cutoff_hz);
-  return {figures.f_3db_hz, figures.deviation_pct, figures.sections};
+  return compute_figures(response, sheet.cutoff_hz);
 }
 
 void analyse(DesignOutcome& outcome) {
@@ -93,9 +92,8 @@ DesignOutcome build_design(FilterOrder order, float cutoff_hz, float tolerance_p
       ValueLadder::of_table(open_table(data_directory, resistor_table_for(tolerance_pct)));
   const StandardValueTable capacitor_table = open_table(data_directory, kCapacitors);
   const bool series_first = choice.capacitors != CapacitorSeries::None;
-  const ValueLadder capacitors =
-      series_first ? ValueLadder::capacitor_series(capacitor_table, choice.capacitors)
-                   : ValueLadder::of_table(capacitor_table);
+  // Without a series (None) this is the whole table.
+  const ValueLadder capacitors = ValueLadder::capacitor_series(capacitor_table, choice.capacitors);
   if (series_first) capacitors_first(order, targets, capacitors, sheet);
 
   choose_nearest(order, resistors, capacitors, sheet);

@@ -13,26 +13,18 @@
 //   const DesignOutcome outcome =
 //       build_design(FilterOrder::Third, 1000, 5, choice, data_directory);
 //   use(outcome.sheet);                 // ideal and chosen values
-//   outcome.best->deviation_pct;        // -3 dB point against the request
+//   outcome.best_fit->deviation_pct;    // -3 dB point against the request
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "alternatives/design_choice.h"
 #include "analysis/response.h"
 #include "design/design_sheet.h"
 
 namespace zeld {
-
-// The analysed response of one value set, ideal op-amps.
-struct ResponseFigures {
-  double f_3db_hz = 0;
-  double deviation_pct = 0;  // against the requested cutoff
-  std::vector<Section> sections;
-};
 
 struct DesignOutcome {
   DesignChoice choice;
@@ -41,10 +33,12 @@ struct DesignOutcome {
   DesignSheet sheet;
   // The same ideal values rounded each to its nearest standard value.
   DesignSheet nearest;
-  // Empty where the analysis cannot serve the values (see analysis_fault).
-  std::optional<ResponseFigures> ideal;
-  std::optional<ResponseFigures> nearest_fit;
-  std::optional<ResponseFigures> best_fit;  // only for Fit::Best
+  // The analysed response of each value set against the requested cutoff,
+  // ideal op-amps. Empty where the analysis cannot serve the values (see
+  // analysis_fault).
+  std::optional<Figures> ideal;
+  std::optional<Figures> nearest_fit;
+  std::optional<Figures> best_fit;  // only for Fit::Best
   std::string analysis_fault;
 };
 

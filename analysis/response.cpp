@@ -96,12 +96,6 @@ void AcResponse::set_values(const PartValues& values) {
   fill_stages();
 }
 
-void AcResponse::set_opamp_model(const OpAmpModel& model) {
-  check_opamp_model(model);
-  model_ = model;
-  fill_stages();
-}
-
 std::string AcResponse::no_solution_text(double f_hz) {
   return "the circuit's equations have no unique solution at " + hertz_text(f_hz);
 }

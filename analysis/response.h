@@ -91,7 +91,6 @@ class AcResponse {
   // Throws AnalysisError for a value that makes no circuit; the previous
   // values then stay.
   void set_values(const PartValues& values);
-  void set_opamp_model(const OpAmpModel& model);
 
   // Vout/Vin at f_hz (0 is DC). Throws AnalysisError when the equations have
   // no unique solution there.
@@ -106,14 +105,13 @@ class AcResponse {
   double dc_gain() const;
 
   // The lowest frequency where |H| = |H(0)|/sqrt(2), to a relative 1e-9:
-  // bracketed by steps of a factor 2 from a tenth of the lowest section f0,
-  // then refined by Brent's method on log f. Throws AnalysisError when no such
+  // bracketed by steps of a factor 2 from half the lowest section f0, then
+  // refined by Brent's method on log f. Throws AnalysisError when no such
   // point lies between kLowestSearchHz and kHighestSearchHz.
   double f_3db_hz() const;
 
   FilterOrder order() const { return order_; }
   const PartValues& values() const { return values_; }
-  const OpAmpModel& opamp_model() const { return model_; }
 
  private:
   static constexpr int kMaxNodes = 16;
@@ -141,7 +139,7 @@ class AcResponse {
     Polynomial numerator;
   };
   // The equations of one stage, A(s) x = -K(s) k with A(s) = a + s a_s and
-  // K(s) = known + s known_s, where x holds the voltages of `unknowns` and k
+  // K(s) = known_g + s known_s, where x holds the voltages of `unknowns` and k
   // those of `known`: nodes that ground, the input or earlier stages set.
   struct Stage {
     std::vector<int> unknowns;  // one per equation

@@ -76,11 +76,12 @@ double interpolated(const std::vector<double>& sorted, double fraction) {
 }
 
 // Lowest and highest -3 dB point over all 2^n corners of the n parts.
-void corner_range(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
+void corner_range(const Circuit& circuit, const PartValues& nominal, const OpAmpModel& model,
                   const SpreadRequest& request, SpreadFigures& spread) {
+  const FilterOrder order = circuit.order;
   const int resistors = resistor_count(order);
   const int parts = resistors + capacitor_count(order);
-  AcResponse response(make_circuit(order, nominal), model);
+  AcResponse response(circuit, model);
   spread.corners = 1 << parts;
   spread.corner_f_3db_min_hz = INFINITY;
   spread.corner_f_3db_max_hz = -INFINITY;
@@ -136,15 +137,19 @@ Percentiles percentiles_of(std::vector<double>& values) {
           values.back()};
 }
 
+int spread_threads(int requested, int jobs) {
+  const int wanted =
+      requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, std::min(wanted, jobs));
+}
+
 SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const OpAmpModel& model,
                              double cutoff_hz, const SpreadRequest& request) {
   check_request(request);
   const Circuit circuit = make_circuit(order, nominal);
   std::vector<SampleFigures> figures(request.samples);
   const int blocks = (request.samples + kBlockSamples - 1) / kBlockSamples;
-  const int threads = std::clamp(
-      request.threads > 0 ? request.threads : static_cast<int>(std::thread::hardware_concurrency()),
-      1, blocks);
+  const int threads = spread_threads(request.threads, blocks);
   std::atomic<int> next_block{0};
   std::vector<std::exception_ptr> failures(blocks);
   const auto work = [&] {
@@ -172,7 +177,7 @@ SpreadFigures compute_spread(FilterOrder order, const PartValues& nominal, const
   spread.f_3db_hz = percentiles_of(column);
   for (int i = 0; i < request.samples; ++i) column[i] = figures[i].gain_db_at_cutoff;
   spread.gain_db_at_cutoff = percentiles_of(column);
-  corner_range(order, nominal, model, request, spread);
+  corner_range(circuit, nominal, model, request, spread);
   return spread;
 }
 

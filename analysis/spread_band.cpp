@@ -31,10 +31,8 @@ MagnitudeBand magnitude_band(FilterOrder order, const PartValues& nominal, const
   const std::size_t count = frequencies_hz.size();
   std::vector<double> gains(samples.size() * count);
 
-  const std::size_t threads = std::clamp<std::size_t>(
-      request.threads > 0 ? static_cast<std::size_t>(request.threads)
-                          : std::max(1u, std::thread::hardware_concurrency()),
-      1, samples.size());
+  const auto threads =
+      static_cast<std::size_t>(spread_threads(request.threads, static_cast<int>(samples.size())));
   const std::size_t share = (samples.size() + threads - 1) / threads;
   std::vector<std::exception_ptr> failures(threads);
   std::vector<std::thread> pool;

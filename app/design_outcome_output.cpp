@@ -9,7 +9,7 @@ namespace {
 struct NamedFigures {
   const char* label;  // the report's label column
   const char* key;    // the JSON key
-  const std::optional<ResponseFigures>* figures;
+  const std::optional<Figures>* figures;
 };
 
 std::vector<NamedFigures> figures_of(const DesignOutcome& outcome) {
@@ -23,7 +23,7 @@ double shown_percent(double percent) {
   return std::round(percent * 100) / 100 + 0.0;
 }
 
-std::vector<double> pair_qs(const ResponseFigures& figures) {
+std::vector<double> pair_qs(const Figures& figures) {
   std::vector<double> qs;
   for (const Section& section : figures.sections) {
     if (section.q) qs.push_back(*section.q);
@@ -41,7 +41,7 @@ std::vector<std::string> response_lines(const DesignOutcome& outcome) {
   std::vector<std::string> lines;
   for (const NamedFigures& named : figures_of(outcome)) {
     if (!*named.figures) continue;
-    const ResponseFigures& figures = **named.figures;
+    const Figures& figures = **named.figures;
     char line[160];
     std::snprintf(line, sizeof line, "  %-9s -3 dB at %.6g Hz (%+.2f %%)", named.label,
                   figures.f_3db_hz, shown_percent(figures.deviation_pct));
@@ -64,7 +64,7 @@ void add_design_fields(const DesignOutcome& outcome, nlohmann::ordered_json& des
   nlohmann::ordered_json response = nlohmann::ordered_json::object();
   for (const NamedFigures& named : figures_of(outcome)) {
     if (!*named.figures) continue;
-    const ResponseFigures& figures = **named.figures;
+    const Figures& figures = **named.figures;
     response[named.key] = {{"f_3db_hz", figures.f_3db_hz},
                            {"deviation_pct", figures.deviation_pct},
                            {"q", pair_qs(figures)}};

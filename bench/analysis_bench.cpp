@@ -26,12 +26,16 @@
 #include "analysis/spread.h"
 #include "analysis/sweep.h"
 #include "app/analyze_command.h"
+#include "bench_support.h"
+#include "files/data_directory.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zeld::bench::bin_directory;
+using zeld::bench::Clock;
+using zeld::bench::seconds_since;
 
 // The third order's chosen values at 1 kHz with 5 % parts.
 zeld::PartValues third_order() {
@@ -39,10 +43,6 @@ zeld::PartValues third_order() {
   v.r = {0, 1.8e3, 1.8e3, 1.8e3, 1.8e3, 3.6e3};
   v.c = {0, 120e-9, 160e-9, 82e-9};
   return v;
-}
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Runs a program, its output to /dev/null, and tells whether it exited with 0.
@@ -60,10 +60,6 @@ bool ran(const std::vector<std::string>& command) {
   int status = 0;
   return failure == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
-}
-
-std::filesystem::path bin_directory() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
 void BM_NodalSolve(benchmark::State& bench) {
@@ -163,7 +159,7 @@ void BM_AnalyzeSweepBesideNgspice(benchmark::State& bench) {
   request.design.order = 3;
   request.design.cutoff = "1000";
   request.design.tolerance = "5";
-  request.design.data_directory = bin / ".." / "share" / "zeld";
+  request.design.data_directory = zeld::default_data_directory();
   request.sweep = "";
   const auto netlist = std::filesystem::temp_directory_path() / "zeld-bench-analyze.cir";
   std::ostringstream err;

@@ -29,17 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Command = std::vector<std::string>;
-using Clock = std::chrono::steady_clock;
+using zeld::bench::bin_directory;
+using zeld::bench::Clock;
+using zeld::bench::seconds_since;
 
 constexpr int kWallRuns = 100;
-
-fs::path bin_directory() {
-  return fs::read_symlink("/proc/self/exe").parent_path();
-}
 
 std::vector<char*> argv_of(const Command& command) {
   std::vector<char*> argv;
@@ -98,10 +98,6 @@ double instructions(const Command& command) {
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The median times of two commands over many runs, taken in turn so that a

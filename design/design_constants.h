@@ -16,4 +16,9 @@ inline constexpr float kRcConstant = 0.159f;
 inline constexpr float kThirdOrderRc = std::bit_cast<float>(std::uint32_t{0x3E53DF91});
 inline constexpr float kMinimumCapacitance = 5e-12f;
 
+// The capacitance is below the smallest the design allows, or is NaN.
+inline constexpr bool below_minimum_capacitance(float capacitance) {
+  return !(capacitance >= kMinimumCapacitance);
+}
+
 }  // namespace zeld

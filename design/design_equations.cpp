@@ -34,10 +34,6 @@ float seed_product() {
   return stored(wide(kSeed) * wide(kSeedFactor));
 }
 
-bool below_minimum_capacitance(float capacitance) {
-  return !(capacitance >= kMinimumCapacitance);
-}
-
 void show_computing_values(Console& console) {
   console.clear_screen();
   console.move_cursor(12, 32);

@@ -71,6 +71,7 @@ TEST(ValueLadder, DrawsTheE6AndE12SeriesFromTheCapacitorTable) {
   const ValueLadder whole = ValueLadder::of_table(table);
   for (const float value : series_e6.values()) EXPECT_EQ(whole.nearest(value), value);
   EXPECT_EQ(series_e24.values(), whole.values());
+  EXPECT_EQ(ValueLadder::capacitor_series(table, CapacitorSeries::None).values(), whole.values());
 }
 
 TEST(ValueLadder, NeighbourhoodsStopAtTheEndsOfTheTable) {
