@@ -91,7 +91,10 @@ std::string fixed_body(const DecimalForm& form) {
 std::string exponent_body(const DecimalForm& form) {
   const int power = form.exponent + static_cast<int>(form.digits.size()) - 1;
   std::string body = form.digits.substr(0, 1);
-  if (form.digits.size() > 1) body += "." + form.digits.substr(1);
+  if (form.digits.size() > 1) {
+    body += '.';
+    body += form.digits.substr(1);  // in two steps: GCC 12 sees a false overlap in "." + text
+  }
   body += power < 0 ? "E-" : "E+";
   const int magnitude = std::abs(power);
   if (magnitude < 10) body += '0';
