@@ -59,17 +59,12 @@ PartCandidates candidates_around(FilterOrder order, const DesignSheet& sheet,
   return candidates;
 }
 
-Figures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set) {
-  const AcResponse response(make_circuit(order, part_values(sheet, set)));
-  return compute_figures(response, sheet.cutoff_hz);
-}
-
 void analyse(DesignOutcome& outcome) {
   try {
-    outcome.ideal = figures_of(outcome.order, outcome.sheet, ValueSet::Ideal);
-    outcome.nearest_fit = figures_of(outcome.order, outcome.nearest, ValueSet::Chosen);
+    outcome.ideal = sheet_figures(outcome.order, outcome.sheet, ValueSet::Ideal);
+    outcome.nearest_fit = sheet_figures(outcome.order, outcome.nearest, ValueSet::Chosen);
     if (outcome.choice.fit == Fit::Best) {
-      outcome.best_fit = figures_of(outcome.order, outcome.sheet, ValueSet::Chosen);
+      outcome.best_fit = sheet_figures(outcome.order, outcome.sheet, ValueSet::Chosen);
     }
   } catch (const AnalysisError& fault) {
     outcome.analysis_fault = fault.what();

@@ -243,4 +243,10 @@ Figures compute_figures(const AcResponse& response, double cutoff_hz) {
   return figures;
 }
 
+Figures sheet_figures(FilterOrder order, const DesignSheet& sheet, ValueSet set,
+                      const OpAmpModel& model) {
+  const AcResponse response(make_circuit(order, part_values(sheet, set)), model);
+  return compute_figures(response, sheet.cutoff_hz);
+}
+
 }  // namespace zeld

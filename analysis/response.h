@@ -188,4 +188,8 @@ struct Figures {
 // positive finite frequency.
 Figures compute_figures(const AcResponse& response, double cutoff_hz);
 
+// The figures of one value set of a design, against its own cutoff.
+Figures sheet_figures(FilterOrder order, const DesignSheet& sheet, ValueSet set,
+                      const OpAmpModel& model = {});
+
 }  // namespace zeld

@@ -58,12 +58,6 @@ SweepRange sweep_range_of(const std::string& text, double cutoff_hz) {
   return {from, to, static_cast<int>(points)};
 }
 
-Figures figures_of(FilterOrder order, const DesignSheet& sheet, ValueSet set,
-                   const OpAmpModel& model) {
-  const AcResponse response(make_circuit(order, part_values(sheet, set)), model);
-  return compute_figures(response, sheet.cutoff_hz);
-}
-
 // "" for the default page, else WIDTHxHEIGHT.
 PlotFileSize plot_size_of(const std::string& text) {
   if (text.empty()) return {};
@@ -178,7 +172,7 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
       sheet = outcome.sheet;
       report.design = describe(choice);
       if (choice.fit == Fit::Best) {
-        report.nearest = figures_of(order, outcome.nearest, ValueSet::Chosen, report.opamp);
+        report.nearest = sheet_figures(order, outcome.nearest, ValueSet::Chosen, report.opamp);
       }
     }
     report.order = order;

@@ -76,8 +76,7 @@ ResultPanel result_panel_of(FilterOrder order, const DesignSheet& sheet) {
   ResultPanel panel;
   try {
     const OpAmpModel ideal_opamp;
-    const AcResponse chosen(make_circuit(order, part_values(sheet, ValueSet::Chosen)), ideal_opamp);
-    panel.figures = figures_of(compute_figures(chosen, sheet.cutoff_hz));
+    panel.figures = figures_of(sheet_figures(order, sheet, ValueSet::Chosen));
     // A decade below the cutoff to two above it: the pass band's edge and
     // the stop band's slope.
     panel.plot = design_response_plot(order, sheet, ideal_opamp,

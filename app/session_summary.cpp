@@ -18,8 +18,7 @@ std::vector<std::string> value_report_rows(const KeptDesign& design) {
 std::string achieved_cutoff_line(const KeptDesign& design) {
   const DesignSheet& sheet = design.state.sheet;
   try {
-    const AcResponse chosen(make_circuit(design.order, part_values(sheet, ValueSet::Chosen)));
-    const Figures figures = compute_figures(chosen, sheet.cutoff_hz);
+    const Figures figures = sheet_figures(design.order, sheet, ValueSet::Chosen);
     return "  Achieved -3 dB frequency " + frequency_label(figures.f_3db_hz, 6) +
            formatted(" (%+.2f %%)", figures.deviation_pct);
   } catch (const std::exception& failure) {  // an AnalysisError
