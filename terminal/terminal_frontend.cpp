@@ -1,8 +1,6 @@
 #include "terminal/terminal_frontend.h"
 
-#include <langinfo.h>
 #include <poll.h>
-#include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -37,17 +34,6 @@ constexpr int kHangupWaitMilliseconds = 200;
 // How long the terminal's answers to the start-up questions are awaited.
 constexpr std::chrono::milliseconds kAnswerWait{200};
 
-bool locale_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 ProgramEnd end_by_signal(int signal) {
   if (signal == SIGINT) return ProgramEnd{128 + SIGINT, "interrupted"};
   const char* name = sigabbrev_np(signal);
@@ -59,7 +45,7 @@ ProgramEnd end_by_signal(int signal) {
 // others are dropped.
 void end_on_ending_signal(SignalPipe& signals) {
   for (int signal : signals.take()) {
-    if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
+    if (ends_the_program(signal)) throw end_by_signal(signal);
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <exception>
 
 #include "terminal/picture_module.h"
+#include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_tty.h"
 
@@ -22,11 +22,6 @@ constexpr std::chrono::milliseconds kAnswerWait{200};
 constexpr int kSmallestPicture = 200;
 const std::string kSaveCursor = "\0337";  // ESC 7 and ESC 8
 const std::string kRestoreCursor = "\0338";
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // Asks the terminal on `fd` (answering on standard input) what it shows.
 TerminalAnswers asked_answers(int fd) {

@@ -18,10 +18,6 @@ volatile sig_atomic_t signal_pipe_write = -1;
 // Set once a signal that ends the program has arrived.
 volatile sig_atomic_t ending_signal_arrived = 0;
 
-bool ends_the_program(int signal) {
-  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
-}
-
 extern "C" void forward_signal(int signal) {
   const int saved_errno = errno;
   if (ends_the_program(signal)) ending_signal_arrived = 1;
@@ -44,6 +40,10 @@ struct sigaction forwarding_action(int signal) {
 }
 
 }  // namespace
+
+bool ends_the_program(int signal) {
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+}
 
 std::optional<TerminalSize> query_terminal_size(int fd) {
   winsize size{};

@@ -25,6 +25,9 @@ struct TerminalSize {
 // The size of the terminal on `fd`; nothing when it cannot be asked.
 std::optional<TerminalSize> query_terminal_size(int fd);
 
+// Whether `signal` ends the program: SIGINT, SIGTERM, SIGHUP.
+bool ends_the_program(int signal);
+
 // Writes every byte, waiting where the device is busy. False when the
 // terminal cannot be written to any more, or when a signal that ends the
 // program (SIGINT, SIGTERM, SIGHUP) cuts a wait short.
