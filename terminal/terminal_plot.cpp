@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
 #include "terminal/picture_module.h"
@@ -17,8 +16,6 @@ extern char** environ;
 namespace zeld {
 namespace {
 
-// As long as the result screen waits for the terminal's answers.
-constexpr std::chrono::milliseconds kAnswerWait{200};
 constexpr int kSmallestPicture = 200;
 const std::string kSaveCursor = "\0337";  // ESC 7 and ESC 8
 const std::string kRestoreCursor = "\0338";
@@ -35,20 +32,6 @@ TerminalAnswers asked_answers(int fd) {
   await_answers(reader, channel, kAnswerWait);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
   return reader.answers();
-}
-
-// The cell in pixels, as the window size tells, else as the terminal answered.
-std::pair<int, int> cell_size(const std::optional<TerminalSize>& size,
-                              const TerminalAnswers& told) {
-  if (size && size->columns > 0 && size->rows > 0 && size->pixel_width > 0 &&
-      size->pixel_height > 0) {
-    return {size->pixel_width / size->columns, size->pixel_height / size->rows};
-  }
-  if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
-  if (size && size->columns > 0 && size->rows > 0 && told.area_width > 0 && told.area_height > 0) {
-    return {told.area_width / size->columns, told.area_height / size->rows};
-  }
-  return {0, 0};
 }
 
 std::string character_plot(const ResponsePlot& plot, const PlotOutput& output) {

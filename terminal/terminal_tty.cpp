@@ -45,6 +45,19 @@ bool ends_the_program(int signal) {
   return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
 }
 
+std::pair<int, int> cell_size(const std::optional<TerminalSize>& size,
+                              const TerminalAnswers& told) {
+  if (size && size->columns > 0 && size->rows > 0 && size->pixel_width > 0 &&
+      size->pixel_height > 0) {
+    return {size->pixel_width / size->columns, size->pixel_height / size->rows};
+  }
+  if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
+  if (size && size->columns > 0 && size->rows > 0 && told.area_width > 0 && told.area_height > 0) {
+    return {told.area_width / size->columns, told.area_height / size->rows};
+  }
+  return {0, 0};
+}
+
 std::optional<TerminalSize> query_terminal_size(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
