@@ -30,7 +30,8 @@ ZELD_MODULE_ENTRY bool zeld_plot_bytes(const zeld::ResponsePlot& plot, int fd,
                                        const zeld::PlotPixelPainter& paint_pixels,
                                        std::string& bytes, std::string& failure) {
   try {
-    bytes = zeld::plot_bytes_for(plot, zeld::plot_terminal_of(fd), paint_pixels);
+    zeld::PlotTerminal terminal = zeld::plot_terminal_of(fd);
+    bytes = zeld::plot_bytes_for(plot, terminal, paint_pixels);
     return true;
   } catch (const std::exception& error) {
     failure = error.what();

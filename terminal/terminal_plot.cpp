@@ -49,14 +49,14 @@ PlotTerminal plot_terminal_of(int fd) {
     return terminal;
   }
   const TerminalAnswers told = asked_answers(fd);
-  PictureModule pictures;
-  terminal.pixels =
-      choose_pixel_protocol(request, told_protocol(told, pictures.listed_protocol(environ)));
+  const std::optional<PixelProtocol> listed =
+      needs_database(request, told) ? terminal.pictures.listed_protocol(environ) : std::nullopt;
+  terminal.pixels = choose_pixel_protocol(request, told_protocol(told, listed));
   std::tie(terminal.cell_width, terminal.cell_height) = cell_size(query_terminal_size(fd), told);
   return terminal;
 }
 
-std::string plot_bytes_for(const ResponsePlot& plot, const PlotTerminal& terminal,
+std::string plot_bytes_for(const ResponsePlot& plot, PlotTerminal& terminal,
                            const PlotPainter& paint) {
   const PlotOutput& output = terminal.output;
   if (!terminal.pixels || terminal.cell_width <= 0 || terminal.cell_height <= 0) {
@@ -80,8 +80,8 @@ std::string plot_bytes_for(const ResponsePlot& plot, const PlotTerminal& termina
   if (image.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return character_plot(plot, output);
   }
-  PictureModule pictures;
-  const std::optional<std::string> picture = pictures.encode_image(image, *terminal.pixels);
+  const std::optional<std::string> picture =
+      terminal.pictures.encode_image(image, *terminal.pixels);
   if (!picture) return character_plot(plot, output);  // the picture module is missing
   const std::string down = std::to_string(rows);
   // The room first (it scrolls the screen where it must), then back to its
