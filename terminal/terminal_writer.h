@@ -70,6 +70,16 @@ class ScreenWriter {
     }
   };
 
+  // What a frame must share with the last one to be drawn over it: its kind,
+  // size and place, and a pixel frame's picture placement.
+  struct Shape {
+    FrameKind kind;
+    int columns, rows, terminal_columns, terminal_rows, origin_row, origin_column;
+    PicturePlacement placement;
+    bool operator==(const Shape&) const = default;
+    static Shape of(const Frame& frame);
+  };
+
   void clear_screen(const Frame& next, std::string& out);
   Grid wanted_cells(const Frame& next) const;
   bool picture_must_be_sent(const Frame& next, bool full);
@@ -88,7 +98,7 @@ class ScreenWriter {
   TerminalControls controls_;
   PixelEncoder encoder_;
   GlyphEncoder glyph_encoder_;
-  std::optional<Frame> previous_;
+  std::optional<Shape> previous_;          // the last frame's; none when the screen is not known
   Grid shown_;                             // what the terminal shows, cell by cell
   RgbImage shown_picture_;                 // the pixel picture last sent
   std::vector<bool> overlaid_;             // picture cells written over since it was sent
