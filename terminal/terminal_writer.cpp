@@ -237,7 +237,6 @@ void ScreenWriter::draw_glyphs(const Frame& next, std::string& out) {
       if (at_row > shown_.rows || at_column > shown_.columns) continue;
       move_to(shown_, at_row, at_column, out);
       out += *drawn;
-      in_pixels_[cell] = true;
       overlay_shown_[cell] = next.cells[cell];
     }
   }
