@@ -7,7 +7,8 @@
 // a monitor's border. The screen's content is written as our own ECMA-48
 // sequences, not through curses' window layer, because exact 24-bit colours
 // and pixel pictures are beyond what curses can carry; terminfo supplies the
-// terminal's own controls (cursor visibility, the pixel picture's removal).
+// terminal's own controls for cursor visibility, and the pixel picture's
+// removal is kitty's own sequence (kKittyDeleteImages).
 #pragma once
 
 #include <functional>
