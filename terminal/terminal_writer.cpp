@@ -178,7 +178,8 @@ bool ScreenWriter::picture_must_be_sent(const Frame& next, bool full) {
   for (int y = 0; y < next.image.height; ++y) {
     for (int x = 0; x < next.image.width; ++x) {
       if (shown_picture_.at(x, y) == next.image.at(x, y)) continue;
-      const std::size_t cell = static_cast<std::size_t>(y / 16 * kGridColumns + x / 8);
+      const std::size_t cell =
+          static_cast<std::size_t>(y / kCellHeight * kGridColumns + x / kCellWidth);
       if (next.cells[cell].symbol == kPictureOnly) return true;
       changed[cell] = true;
     }
