@@ -1,37 +1,24 @@
 #include "image/png_bytes.h"
 
-#include <png.h>
-
 #include <array>
 #include <stdexcept>
+#include <string>
 
-#include "graphics/palette.h"
+#include "image/png_common.h"
 
 namespace zeld {
 namespace {
 
-struct PngOutput {
-  std::string bytes;
-  std::string error;
-};
-
-void on_error(png_structp png, png_const_charp message) {
-  static_cast<PngOutput*>(png_get_error_ptr(png))->error = message;
-  png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
 void append(png_structp png, png_bytep data, png_size_t length) {
-  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
-  output->bytes.append(reinterpret_cast<const char*>(data), length);
+  auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+  bytes->append(reinterpret_cast<const char*>(data), length);
 }
 
 void no_flush(png_structp) {}
 
 // Everything that touches libpng between setjmp and the end: no object with a
 // destructor is created in here.
-bool encode(png_structp png, png_infop info, PngOutput* output, int width, int height,
+bool encode(png_structp png, png_infop info, std::string* output, int width, int height,
             const png_color* palette, png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, output, append, no_flush);
@@ -48,12 +35,7 @@ bool encode(png_structp png, png_infop info, PngOutput* output, int width, int h
 }  // namespace
 
 std::string palette_png_bytes(int width, int height, const std::vector<std::uint8_t>& indices) {
-  std::array<png_color, 16> palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = {static_cast<png_byte>(kVgaPalette[i] >> 16),
-                  static_cast<png_byte>(kVgaPalette[i] >> 8),
-                  static_cast<png_byte>(kVgaPalette[i])};
-  }
+  const std::array<png_color, 16> palette = vga_png_palette();
   // Two pixels to a byte, the left one in the high nibble.
   const std::size_t stride = (static_cast<std::size_t>(width) + 1) / 2;
   std::vector<png_byte> packed(stride * static_cast<std::size_t>(height), 0);
@@ -67,8 +49,10 @@ std::string palette_png_bytes(int width, int height, const std::vector<std::uint
       row[x / 2] |= (x % 2 == 0) ? static_cast<png_byte>(index << 4) : index;
     }
   }
-  PngOutput output;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, on_error, on_warning);
+  std::string output;
+  PngErrors errors;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
   if (png == nullptr) throw std::runtime_error("libpng could not start");
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -77,8 +61,8 @@ std::string palette_png_bytes(int width, int height, const std::vector<std::uint
   }
   const bool written = encode(png, info, &output, width, height, palette.data(), rows.data());
   png_destroy_write_struct(&png, &info);
-  if (!written) throw std::runtime_error("cannot make a PNG picture: " + output.error);
-  return std::move(output.bytes);
+  if (!written) throw std::runtime_error("cannot make a PNG picture: " + errors.message);
+  return output;
 }
 
 }  // namespace zeld

@@ -10,24 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "graphics/palette.h"
+#include "image/png_common.h"
 
 namespace zeld {
 namespace {
-
-// libpng reports errors through a callback that must not return: it keeps
-// the message here and jumps back to the caller's setjmp.
-struct PngErrors {
-  std::string message;
-};
-
-void on_png_error(png_structp png, png_const_charp message) {
-  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-  errors->message = message;
-  png_longjmp(png, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -38,16 +24,6 @@ std::runtime_error png_failure(const char* action, const std::filesystem::path& 
                                const std::string& reason) {
   return std::runtime_error(std::string("cannot ") + action + " PNG file " + file.string() + ": " +
                             reason);
-}
-
-std::array<png_color, 16> vga_png_palette() {
-  std::array<png_color, 16> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i].red = static_cast<png_byte>(kVgaPalette[i] >> 16);
-    colours[i].green = static_cast<png_byte>(kVgaPalette[i] >> 8);
-    colours[i].blue = static_cast<png_byte>(kVgaPalette[i]);
-  }
-  return colours;
 }
 
 // Everything that touches libpng between setjmp and the end: no object with a

@@ -2,18 +2,20 @@
 // palette, and where a whole-factor enlargement of it sits in a window.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "console/console.h"
+#include "graphics/canvas.h"
 
 namespace zeld {
 
-inline constexpr int kTextScreenWidth = 640;
-inline constexpr int kTextScreenHeight = 400;
+inline constexpr int kTextScreenWidth = kColumns * kCellWidth;
+inline constexpr int kTextScreenHeight = kTextRows * kCellHeight;
 // The frame both screens are shown in: the larger of the two.
-inline constexpr int kFrameWidth = 640;
-inline constexpr int kFrameHeight = 480;
+inline constexpr int kFrameWidth = std::max(kTextScreenWidth, kCanvasWidth);
+inline constexpr int kFrameHeight = std::max(kTextScreenHeight, kCanvasHeight);
 
 // A picture of 0xRRGGBB pixels, row by row from the top-left corner.
 struct RgbImage {

@@ -27,7 +27,8 @@ using WritePngEntry = bool(const GraphicsCanvas& canvas, const char* file, std::
 inline constexpr const char* kWritePngEntry = "zeld_write_png";
 
 // zeld-pictures.so, opened by the terminal front-end once a graphics screen
-// needs pixels: the terminal database's word on the pixel protocol of the
+// needs pixels, and for the response plot on a terminal that shows pixels or
+// does not say: the terminal database's word on the pixel protocol of the
 // terminal `environment` describes (false: it shows neither), and the screen
 // writer's encoders for a protocol. Their code stays in the module, which
 // must outlive them.

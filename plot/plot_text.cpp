@@ -1,7 +1,5 @@
 #include "plot/plot_text.h"
 
-#include <langinfo.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +17,6 @@ namespace zeld {
 namespace {
 
 constexpr int kTallestPlot = 30;
-
-bool locale_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
 
 bool colour_refused() {
   const char* no_color = std::getenv("NO_COLOR");

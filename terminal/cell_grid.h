@@ -35,13 +35,6 @@ constexpr int column_of(int x) {
 constexpr int row_of(int y) {
   return y / kCellHeight + 1;
 }
-// The pixel at the middle of a cell's column or row.
-constexpr int centre_x(int column) {
-  return (column - 1) * kCellWidth + kCellWidth / 2;
-}
-constexpr int centre_y(int row) {
-  return (row - 1) * kCellHeight + kCellHeight / 2;
-}
 
 class CellGrid {
  public:
@@ -59,9 +52,6 @@ class CellGrid {
     GridCell& cell = cells_[index(row, column)];
     cell.arms |= arms;
     cell.colour = colour;
-  }
-  void remove_arms(int row, int column, unsigned arms) {
-    if (inside(row, column)) cells_[index(row, column)].arms &= ~arms;
   }
   void set_symbol(int row, int column, CellSymbol symbol, std::uint8_t colour) {
     if (!inside(row, column)) return;

@@ -47,7 +47,6 @@ class KeyDecoder {
 
   bool has_input() const { return !inputs_.empty(); }
   Input take();
-  std::size_t pending() const { return inputs_.size(); }
 
  private:
   enum class State {

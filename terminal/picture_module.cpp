@@ -9,7 +9,7 @@ bool PictureModule::open() {
   if (!failure_.empty()) return false;
   try {
     Module opened = Module::open("pictures");
-    // Both entry points are looked up now, so that a damaged module fails here.
+    // Every entry point is looked up now, so that a damaged module fails here.
     opened.entry(kListedPixelProtocolEntry);
     opened.entry(kPictureEncodersEntry);
     opened.entry(kEncodeImageEntry);

@@ -1,6 +1,8 @@
-// The terminal's pixel pictures as the front-end reaches them: through the
-// picture module, opened at the first question that needs it, so that the
-// text screens and the character pictures load neither libchafa nor libpng.
+// The terminal's pixel pictures as the front-end and the response plot reach
+// them: through the picture module, opened at the first question that needs
+// it (the plot asks only on a terminal that shows pixels or does not say), so
+// that the text screens, the character pictures and the character plot load
+// neither libchafa nor libpng.
 #pragma once
 
 #include <optional>

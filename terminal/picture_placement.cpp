@@ -19,6 +19,13 @@ int rounded_up(int value, int step) {
   return (value + step - 1) / step * step;
 }
 
+// The top-left pixel of the picture's text cell (row, column) as shown,
+// from the area's top-left pixel.
+std::pair<int, int> top_left_pixel(const PicturePlacement& placement, int row, int column) {
+  return {placement.left + (column - 1) * kCellWidth * placement.width / kPictureWidth,
+          placement.top + (row - 1) * kCellHeight * placement.height / kPictureHeight};
+}
+
 }  // namespace
 
 int PicturePlacement::factor() const {
@@ -36,21 +43,21 @@ std::pair<int, int> PicturePlacement::offset_in_first_cell() const {
 }
 
 std::pair<int, int> PicturePlacement::cell_under(int row, int column) const {
-  const long long x = left + (static_cast<long long>(column - 1) * 8 + 4) * width / kPictureWidth;
-  const long long y = top + (static_cast<long long>(row - 1) * 16 + 8) * height / kPictureHeight;
+  const long long x = left + (static_cast<long long>(column - 1) * kCellWidth + kCellWidth / 2) *
+                                 width / kPictureWidth;
+  const long long y = top + (static_cast<long long>(row - 1) * kCellHeight + kCellHeight / 2) *
+                                height / kPictureHeight;
   return {area_row + static_cast<int>(y / cell_height),
           area_column + static_cast<int>(x / cell_width)};
 }
 
 std::pair<int, int> PicturePlacement::cell_holding(int row, int column) const {
-  const int x = left + (column - 1) * 8 * width / kPictureWidth;
-  const int y = top + (row - 1) * 16 * height / kPictureHeight;
+  const auto [x, y] = top_left_pixel(*this, row, column);
   return {area_row + y / cell_height, area_column + x / cell_width};
 }
 
 std::pair<int, int> PicturePlacement::offset_in_cell_holding(int row, int column) const {
-  const int x = left + (column - 1) * 8 * width / kPictureWidth;
-  const int y = top + (row - 1) * 16 * height / kPictureHeight;
+  const auto [x, y] = top_left_pixel(*this, row, column);
   return {x % cell_width, y % cell_height};
 }
 

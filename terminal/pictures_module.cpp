@@ -1,6 +1,7 @@
 // zeld-pictures.so: the terminal's pixel pictures, with libchafa's terminal
 // database and libpng, for the terminal front-end to open only once a
-// graphics screen needs pixels.
+// graphics screen needs pixels, and for the response plot on a terminal that
+// shows pixels or does not say.
 #include "modules/entry_points.h"
 #include "modules/module.h"
 #include "terminal/picture_encoders.h"

@@ -158,17 +158,17 @@ std::string kitty_image(const RgbImage& image, int x_offset, int y_offset, bool 
 
 std::string kitty_glyph_sheets(const std::vector<int>& colours, int factor) {
   const int glyphs = kLastSheetGlyph - kFirstSheetGlyph + 1;
-  const int width = glyphs * 8 * factor;
-  const int height = 16 * factor;
+  const int width = glyphs * kCellWidth * factor;
+  const int height = kCellHeight * factor;
   std::string out;
   for (int colour : colours) {
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width * height), 0);
     for (int glyph = 0; glyph < glyphs; ++glyph) {
       const GlyphBitmap& bitmap = glyph_bitmap(static_cast<std::uint8_t>(kFirstSheetGlyph + glyph));
       for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < 8 * factor; ++x) {
+        for (int x = 0; x < kCellWidth * factor; ++x) {
           if ((bitmap[static_cast<std::size_t>(y / factor)] >> (7 - x / factor) & 1) == 0) continue;
-          indices[static_cast<std::size_t>(y * width + glyph * 8 * factor + x)] =
+          indices[static_cast<std::size_t>(y * width + glyph * kCellWidth * factor + x)] =
               static_cast<std::uint8_t>(colour);
         }
       }
@@ -184,9 +184,10 @@ std::string kitty_glyph(const PicturePlacement& placement, int row, int column, 
   const auto [x, y] = placement.offset_in_cell_holding(row, column);
   return "\x1b_Ga=p,i=" + std::to_string(foreground + 1) +
          ",p=" + std::to_string((row - 1) * kGridColumns + column) +
-         ",x=" + std::to_string((glyph - kFirstSheetGlyph) * 8 * factor) +
-         ",w=" + std::to_string(8 * factor) + ",h=" + std::to_string(16 * factor) +
-         ",X=" + std::to_string(x) + ",Y=" + std::to_string(y) + ",z=1,C=1,q=2\x1b\\";
+         ",x=" + std::to_string((glyph - kFirstSheetGlyph) * kCellWidth * factor) +
+         ",w=" + std::to_string(kCellWidth * factor) +
+         ",h=" + std::to_string(kCellHeight * factor) + ",X=" + std::to_string(x) +
+         ",Y=" + std::to_string(y) + ",z=1,C=1,q=2\x1b\\";
 }
 
 std::string encode_pixel_picture(const RgbImage& image, PixelProtocol protocol,

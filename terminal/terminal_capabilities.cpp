@@ -1,6 +1,8 @@
 #include "terminal/terminal_capabilities.h"
 
 #include <curses.h>
+#include <langinfo.h>
+#include <strings.h>
 #include <term.h>
 // term.h names capabilities as macros; these clash with our field names.
 #undef bell
@@ -57,6 +59,17 @@ TerminalCapabilities load_capabilities(int fd) {
   capabilities.rows = tigetnum("lines");
   del_curterm(cur_term);
   return capabilities;
+}
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
 }
 
 }  // namespace zeld

@@ -1,5 +1,6 @@
 // What the terminal can do, as its terminfo entry (ncursesw's terminfo
-// layer) tells: the alternate screen, cursor visibility, the bell, colours.
+// layer) tells: the alternate screen, cursor visibility, the bell, colours;
+// and what the environment tells of it: the locale's character set.
 #pragma once
 
 #include <string>
@@ -23,5 +24,11 @@ struct TerminalCapabilities {
 // The capabilities of the terminal TERM names, for the terminal on `fd`.
 // Throws TerminalUnavailable when TERM is unset or names no known terminal.
 TerminalCapabilities load_capabilities(int fd);
+
+// Whether the locale's character set is UTF-8.
+bool locale_is_utf8();
+
+// The environment variable `name`; empty when it is unset.
+std::string environment(const char* name);
 
 }  // namespace zeld

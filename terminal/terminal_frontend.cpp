@@ -1,8 +1,6 @@
 #include "terminal/terminal_frontend.h"
 
-#include <langinfo.h>
 #include <poll.h>
-#include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -34,19 +31,6 @@ constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMilliseconds = 50;
 // How long the end of input waits for the hangup that may follow it.
 constexpr int kHangupWaitMilliseconds = 200;
-// How long the terminal's answers to the start-up questions are awaited.
-constexpr std::chrono::milliseconds kAnswerWait{200};
-
-bool locale_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 ProgramEnd end_by_signal(int signal) {
   if (signal == SIGINT) return ProgramEnd{128 + SIGINT, "interrupted"};
@@ -59,7 +43,7 @@ ProgramEnd end_by_signal(int signal) {
 // others are dropped.
 void end_on_ending_signal(SignalPipe& signals) {
   for (int signal : signals.take()) {
-    if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) throw end_by_signal(signal);
+    if (ends_the_program(signal)) throw end_by_signal(signal);
   }
 }
 
@@ -169,20 +153,6 @@ struct TerminalFrontend::Terminal {
                           std::move(encoders->glyphs));
   }
 
-  // The terminal's cell in pixels: as the window size tells, else as the
-  // terminal answered.
-  std::pair<int, int> cell_size() const {
-    if (size.pixel_width > 0 && size.pixel_height > 0) {
-      return {size.pixel_width / size.columns, size.pixel_height / size.rows};
-    }
-    const TerminalAnswers& told = answers.answers();
-    if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
-    if (told.area_width > 0 && told.area_height > 0) {
-      return {told.area_width / size.columns, told.area_height / size.rows};
-    }
-    return {0, 0};
-  }
-
   void take_terminal() {
     if (::tcgetattr(kInput, &original) != 0) {
       throw TerminalUnavailable("cannot read the terminal's settings");
@@ -224,7 +194,7 @@ struct TerminalFrontend::Terminal {
       }
       return;
     }
-    const auto [cell_width, cell_height] = cell_size();
+    const auto [cell_width, cell_height] = cell_size(size, answers.answers());
     const auto [row, column] = area_origin(size.columns, size.rows, centred);
     std::optional<PicturePlacement> placement = place_picture(cell_width, cell_height, row, column);
     if (!placement) {

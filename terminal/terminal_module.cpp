@@ -1,25 +1,13 @@
 // zeld-terminal.so: the terminal front-end, with ncursesw's terminfo layer, for
 // the program to open when it runs in the terminal; the panel beside its
 // screen and the response plot as terminal text.
-#include <langinfo.h>
-#include <strings.h>
-
 #include "modules/beside_screen.h"
 #include "modules/entry_points.h"
 #include "modules/module.h"
 #include "terminal/beside_panel.h"
+#include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_frontend.h"
 #include "terminal/terminal_plot.h"
-
-namespace {
-
-bool locale_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
-
-}  // namespace
 
 ZELD_MODULE_ENTRY zeld::Frontend* zeld_open_frontend(std::string& failure) {
   try {
@@ -33,7 +21,8 @@ ZELD_MODULE_ENTRY zeld::Frontend* zeld_open_frontend(std::string& failure) {
 ZELD_MODULE_ENTRY bool zeld_paint_beside(zeld::Frontend& frontend, zeld::BesidePainter painter) {
   auto* terminal = dynamic_cast<zeld::TerminalFrontend*>(&frontend);
   if (terminal == nullptr) return false;
-  terminal->paint_panel_with(zeld::beside_panel_painter(std::move(painter), locale_is_utf8()));
+  terminal->paint_panel_with(
+      zeld::beside_panel_painter(std::move(painter), zeld::locale_is_utf8()));
   return true;
 }
 
@@ -41,7 +30,8 @@ ZELD_MODULE_ENTRY bool zeld_plot_bytes(const zeld::ResponsePlot& plot, int fd,
                                        const zeld::PlotPixelPainter& paint_pixels,
                                        std::string& bytes, std::string& failure) {
   try {
-    bytes = zeld::plot_bytes_for(plot, zeld::plot_terminal_of(fd), paint_pixels);
+    zeld::PlotTerminal terminal = zeld::plot_terminal_of(fd);
+    bytes = zeld::plot_bytes_for(plot, terminal, paint_pixels);
     return true;
   } catch (const std::exception& error) {
     failure = error.what();

@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <exception>
 
 #include "terminal/picture_module.h"
+#include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_query.h"
 #include "terminal/terminal_tty.h"
 
@@ -17,16 +16,9 @@ extern char** environ;
 namespace zeld {
 namespace {
 
-// As long as the result screen waits for the terminal's answers.
-constexpr std::chrono::milliseconds kAnswerWait{200};
 constexpr int kSmallestPicture = 200;
 const std::string kSaveCursor = "\0337";  // ESC 7 and ESC 8
 const std::string kRestoreCursor = "\0338";
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // Asks the terminal on `fd` (answering on standard input) what it shows.
 TerminalAnswers asked_answers(int fd) {
@@ -40,20 +32,6 @@ TerminalAnswers asked_answers(int fd) {
   await_answers(reader, channel, kAnswerWait);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &original);
   return reader.answers();
-}
-
-// The cell in pixels, as the window size tells, else as the terminal answered.
-std::pair<int, int> cell_size(const std::optional<TerminalSize>& size,
-                              const TerminalAnswers& told) {
-  if (size && size->columns > 0 && size->rows > 0 && size->pixel_width > 0 &&
-      size->pixel_height > 0) {
-    return {size->pixel_width / size->columns, size->pixel_height / size->rows};
-  }
-  if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
-  if (size && size->columns > 0 && size->rows > 0 && told.area_width > 0 && told.area_height > 0) {
-    return {told.area_width / size->columns, told.area_height / size->rows};
-  }
-  return {0, 0};
 }
 
 std::string character_plot(const ResponsePlot& plot, const PlotOutput& output) {
@@ -71,14 +49,14 @@ PlotTerminal plot_terminal_of(int fd) {
     return terminal;
   }
   const TerminalAnswers told = asked_answers(fd);
-  PictureModule pictures;
-  terminal.pixels =
-      choose_pixel_protocol(request, told_protocol(told, pictures.listed_protocol(environ)));
+  const std::optional<PixelProtocol> listed =
+      needs_database(request, told) ? terminal.pictures.listed_protocol(environ) : std::nullopt;
+  terminal.pixels = choose_pixel_protocol(request, told_protocol(told, listed));
   std::tie(terminal.cell_width, terminal.cell_height) = cell_size(query_terminal_size(fd), told);
   return terminal;
 }
 
-std::string plot_bytes_for(const ResponsePlot& plot, const PlotTerminal& terminal,
+std::string plot_bytes_for(const ResponsePlot& plot, PlotTerminal& terminal,
                            const PlotPainter& paint) {
   const PlotOutput& output = terminal.output;
   if (!terminal.pixels || terminal.cell_width <= 0 || terminal.cell_height <= 0) {
@@ -102,8 +80,8 @@ std::string plot_bytes_for(const ResponsePlot& plot, const PlotTerminal& termina
   if (image.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return character_plot(plot, output);
   }
-  PictureModule pictures;
-  const std::optional<std::string> picture = pictures.encode_image(image, *terminal.pixels);
+  const std::optional<std::string> picture =
+      terminal.pictures.encode_image(image, *terminal.pixels);
   if (!picture) return character_plot(plot, output);  // the picture module is missing
   const std::string down = std::to_string(rows);
   // The room first (it scrolls the screen where it must), then back to its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plot/plot_text.h"
+#include "terminal/picture_module.h"
 #include "terminal/pixel_protocol.h"
 
 namespace zeld {
@@ -25,12 +26,16 @@ struct PlotTerminal {
   std::optional<PixelProtocol> pixels;
   int cell_width = 0;
   int cell_height = 0;
+  // Opened at the first question that needs it, the terminal database's or
+  // the picture's, and kept for the other.
+  PictureModule pictures;
 };
 
 // What the output `fd` is. Where `fd` and standard input are the terminal
 // and ZELD_PICTURES does not say "cells", the terminal is asked what it
 // shows (its answers awaited a moment, with its input in raw mode for that
-// moment) and the terminal database consulted, as the result screen does.
+// moment) and, where it does not answer, the terminal database consulted, as
+// the result screen does.
 PlotTerminal plot_terminal_of(int fd);
 
 // The bytes that show the plot there. With pixels: room made for the
@@ -38,7 +43,7 @@ PlotTerminal plot_terminal_of(int fd);
 // wide as high), the picture drawn by `paint` over it, and the cursor left at
 // the start of the row under it. Without, or where `paint` fails or the
 // picture would be under 200 pixels either way: the character plot.
-std::string plot_bytes_for(const ResponsePlot& plot, const PlotTerminal& terminal,
+std::string plot_bytes_for(const ResponsePlot& plot, PlotTerminal& terminal,
                            const PlotPainter& paint);
 
 }  // namespace zeld

@@ -12,6 +12,9 @@
 
 namespace zeld {
 
+// How long the terminal's answers to the questions are awaited.
+inline constexpr std::chrono::milliseconds kAnswerWait{200};
+
 // Kitty's graphics query (a one-pixel picture that is checked, not shown),
 // the cell size, the text area's size, then the device attributes.
 inline constexpr std::string_view kTerminalQuestions =

@@ -18,10 +18,6 @@ volatile sig_atomic_t signal_pipe_write = -1;
 // Set once a signal that ends the program has arrived.
 volatile sig_atomic_t ending_signal_arrived = 0;
 
-bool ends_the_program(int signal) {
-  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
-}
-
 extern "C" void forward_signal(int signal) {
   const int saved_errno = errno;
   if (ends_the_program(signal)) ending_signal_arrived = 1;
@@ -44,6 +40,23 @@ struct sigaction forwarding_action(int signal) {
 }
 
 }  // namespace
+
+bool ends_the_program(int signal) {
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+}
+
+std::pair<int, int> cell_size(const std::optional<TerminalSize>& size,
+                              const TerminalAnswers& told) {
+  if (size && size->columns > 0 && size->rows > 0 && size->pixel_width > 0 &&
+      size->pixel_height > 0) {
+    return {size->pixel_width / size->columns, size->pixel_height / size->rows};
+  }
+  if (told.cell_width > 0 && told.cell_height > 0) return {told.cell_width, told.cell_height};
+  if (size && size->columns > 0 && size->rows > 0 && told.area_width > 0 && told.area_height > 0) {
+    return {told.area_width / size->columns, told.area_height / size->rows};
+  }
+  return {0, 0};
+}
 
 std::optional<TerminalSize> query_terminal_size(int fd) {
   winsize size{};

@@ -1,7 +1,7 @@
-// The thin layer over the terminal device: raw input mode, the window size,
-// whole writes, the channel the start-up questions go through, and signals
-// turned into bytes on a pipe so that the key wait can see them (nothing is
-// done inside a signal handler but that write).
+// The thin layer over the terminal device: raw input mode, the window size
+// and the cell size, whole writes, the channel the start-up questions go
+// through, and signals turned into bytes on a pipe so that the key wait can
+// see them (nothing is done inside a signal handler but that write).
 #pragma once
 
 #include <termios.h>
@@ -9,6 +9,7 @@
 #include <csignal>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "terminal/terminal_query.h"
@@ -24,6 +25,13 @@ struct TerminalSize {
 
 // The size of the terminal on `fd`; nothing when it cannot be asked.
 std::optional<TerminalSize> query_terminal_size(int fd);
+
+// Whether `signal` ends the program: SIGINT, SIGTERM, SIGHUP.
+bool ends_the_program(int signal);
+
+// The terminal's cell in pixels: as the window size tells, else as the
+// terminal answered; {0, 0} when neither tells.
+std::pair<int, int> cell_size(const std::optional<TerminalSize>& size, const TerminalAnswers& told);
 
 // Writes every byte, waiting where the device is busy. False when the
 // terminal cannot be written to any more, or when a signal that ends the

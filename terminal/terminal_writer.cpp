@@ -53,22 +53,15 @@ CoveredCells covered_cells(const PicturePlacement& placement) {
           placement.area_column + (placement.left + placement.width - 1) / placement.cell_width};
 }
 
-struct Shape {
-  FrameKind kind;
-  int columns, rows, terminal_columns, terminal_rows, origin_row, origin_column;
-  PicturePlacement placement;
-  bool operator==(const Shape&) const = default;
-};
+}  // namespace
 
-Shape shape_of(const Frame& frame) {
+ScreenWriter::Shape ScreenWriter::Shape::of(const Frame& frame) {
   return {
       frame.kind,          frame.columns,
       frame.rows,          frame.terminal_columns,
       frame.terminal_rows, frame.origin_row,
       frame.origin_column, frame.kind == FrameKind::Pixels ? frame.placement : PicturePlacement{}};
 }
-
-}  // namespace
 
 std::string printable_utf8(char32_t symbol) {
   if (is_control(symbol)) symbol = U'?';
@@ -84,7 +77,8 @@ ScreenWriter::ScreenWriter(ColourForm colours, TerminalControls controls, PixelE
 
 std::string ScreenWriter::update(const Frame& next) {
   std::string out;
-  const bool full = !previous_ || shape_of(*previous_) != shape_of(next);
+  const Shape shape = Shape::of(next);
+  const bool full = !previous_ || *previous_ != shape;
   if (full) clear_screen(next, out);
   if (next.kind == FrameKind::Pixels && encoder_) {
     if (picture_must_be_sent(next, full)) send_picture(next, out);
@@ -94,15 +88,7 @@ std::string ScreenWriter::update(const Frame& next) {
   for (int row = 1; row <= want.rows; ++row) write_row(want, row, out);
   place_cursor(next, out);
   // Only the frame's shape is compared later; its cells live on in shown_.
-  previous_.emplace();
-  previous_->kind = next.kind;
-  previous_->columns = next.columns;
-  previous_->rows = next.rows;
-  previous_->terminal_columns = next.terminal_columns;
-  previous_->terminal_rows = next.terminal_rows;
-  previous_->origin_row = next.origin_row;
-  previous_->origin_column = next.origin_column;
-  previous_->placement = next.placement;
+  previous_ = shape;
   return out;
 }
 
@@ -192,7 +178,8 @@ bool ScreenWriter::picture_must_be_sent(const Frame& next, bool full) {
   for (int y = 0; y < next.image.height; ++y) {
     for (int x = 0; x < next.image.width; ++x) {
       if (shown_picture_.at(x, y) == next.image.at(x, y)) continue;
-      const std::size_t cell = static_cast<std::size_t>(y / 16 * kGridColumns + x / 8);
+      const std::size_t cell =
+          static_cast<std::size_t>(y / kCellHeight * kGridColumns + x / kCellWidth);
       if (next.cells[cell].symbol == kPictureOnly) return true;
       changed[cell] = true;
     }
@@ -251,7 +238,6 @@ void ScreenWriter::draw_glyphs(const Frame& next, std::string& out) {
       if (at_row > shown_.rows || at_column > shown_.columns) continue;
       move_to(shown_, at_row, at_column, out);
       out += *drawn;
-      in_pixels_[cell] = true;
       overlay_shown_[cell] = next.cells[cell];
     }
   }

@@ -7,7 +7,8 @@
 // a monitor's border. The screen's content is written as our own ECMA-48
 // sequences, not through curses' window layer, because exact 24-bit colours
 // and pixel pictures are beyond what curses can carry; terminfo supplies the
-// terminal's own controls (cursor visibility, the pixel picture's removal).
+// terminal's own controls for cursor visibility, and the pixel picture's
+// removal is kitty's own sequence (kKittyDeleteImages).
 #pragma once
 
 #include <functional>
@@ -70,6 +71,16 @@ class ScreenWriter {
     }
   };
 
+  // What a frame must share with the last one to be drawn over it: its kind,
+  // size and place, and a pixel frame's picture placement.
+  struct Shape {
+    FrameKind kind;
+    int columns, rows, terminal_columns, terminal_rows, origin_row, origin_column;
+    PicturePlacement placement;
+    bool operator==(const Shape&) const = default;
+    static Shape of(const Frame& frame);
+  };
+
   void clear_screen(const Frame& next, std::string& out);
   Grid wanted_cells(const Frame& next) const;
   bool picture_must_be_sent(const Frame& next, bool full);
@@ -88,7 +99,7 @@ class ScreenWriter {
   TerminalControls controls_;
   PixelEncoder encoder_;
   GlyphEncoder glyph_encoder_;
-  std::optional<Frame> previous_;
+  std::optional<Shape> previous_;          // the last frame's; none when the screen is not known
   Grid shown_;                             // what the terminal shows, cell by cell
   RgbImage shown_picture_;                 // the pixel picture last sent
   std::vector<bool> overlaid_;             // picture cells written over since it was sent

@@ -8,6 +8,7 @@
 
 #include "terminal/key_decoder.h"
 #include "terminal/pixel_picture.h"
+#include "terminal/terminal_tty.h"
 
 namespace zeld {
 namespace {
@@ -134,6 +135,22 @@ TEST(TerminalQuery, AnUnfinishedSequenceIsHeldUntilItIsWholeOrTheWaitEnds) {
   EXPECT_EQ(reader.take_keys(), "");
   EXPECT_EQ(reader.answers().cell_height, 19);
   EXPECT_EQ(reader.finish(), "\x1b[");
+}
+
+TEST(TerminalQuery, TheCellSizeComesFromTheWindowSizeElseFromTheAnswers) {
+  TerminalAnswers told;
+  told.area_width = 800;
+  told.area_height = 480;
+  using Cell = std::pair<int, int>;
+  EXPECT_EQ(cell_size(TerminalSize{100, 30, 1000, 600}, told), Cell(10, 20));
+  EXPECT_EQ(cell_size(TerminalSize{80, 24, 0, 0}, told), Cell(10, 20));
+  // A size that tells no columns divides nothing.
+  EXPECT_EQ(cell_size(TerminalSize{0, 0, 1000, 600}, told), Cell(0, 0));
+  EXPECT_EQ(cell_size(std::nullopt, told), Cell(0, 0));
+  told.cell_width = 9;
+  told.cell_height = 18;
+  EXPECT_EQ(cell_size(TerminalSize{0, 0, 1000, 600}, told), Cell(9, 18));
+  EXPECT_EQ(cell_size(TerminalSize{100, 30, 1000, 600}, told), Cell(10, 20));
 }
 
 }  // namespace
