@@ -1,11 +1,14 @@
 #include "alternatives/alignment.h"
 
+#include "analysis/passband.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 #include "analysis/classic_cascade.h"
+#include "analysis/passband.h"
 #include "arithmetic/extended.h"
 #include "design/design_constants.h"
 #include "design/design_equations.h"
@@ -71,26 +74,36 @@ std::vector<Section> as_sections(const std::vector<SectionTarget>& targets) {
   return sections;
 }
 
-double sections_f_3db_hz(std::span<const Section> sections, FilterType type) {
-  // |H|^2 of the cascade of the sections, each normalised to its f0 (a
-  // high-pass section's mirrored: f0/f for f/f0).
+namespace {
+
+// |H|^2 of the cascade of the sections, each normalised to its f0 (a
+// high-pass section's mirrored: f0/f for f/f0).
+double sections_power(std::span<const Section> sections, FilterType type, double f_hz) {
   const bool low = type == FilterType::Lowpass;
-  const auto power = [&](double f_hz) {
-    double loss = 1;
-    for (const Section& section : sections) {
-      const double ratio = low ? f_hz / section.f0_hz : section.f0_hz / f_hz;
-      const double x = ratio * ratio;
-      loss *= section.kind == SectionKind::Pair ? (1 - x) * (1 - x) + x / (*section.q * *section.q)
-                                                : 1 + x;
-    }
-    return 1 / loss;
-  };
-  // The search starts at the pass band's nearest section.
-  double start = low ? kHighestSearchHz : kLowestSearchHz;
+  double loss = 1;
   for (const Section& section : sections) {
-    start = low ? std::min(start, section.f0_hz) : std::max(start, section.f0_hz);
+    const double ratio = low ? f_hz / section.f0_hz : section.f0_hz / f_hz;
+    const double x = ratio * ratio;
+    loss *= section.kind == SectionKind::Pair ? (1 - x) * (1 - x) + x / (*section.q * *section.q)
+                                              : 1 + x;
   }
-  return half_power_frequency(power, type, start);
+  return 1 / loss;
+}
+
+}  // namespace
+
+double sections_passband_edge_hz(std::span<const Section> sections, FilterType type,
+                                 double ripple_db) {
+  const double f_3db = sections_f_3db_hz(sections, type);
+  return passband_ripple_of(
+             [&](double f_hz) { return 10 * std::log10(sections_power(sections, type, f_hz)); }, 0,
+             sections, type, f_3db, ripple_db, false)
+      .edge_hz;
+}
+
+double sections_f_3db_hz(std::span<const Section> sections, FilterType type) {
+  const auto power = [&](double f_hz) { return sections_power(sections, type, f_hz); };
+  return half_power_frequency(power, type, sections);
 }
 
 DesignSheet ideal_design(Alignment alignment, FilterOrder order, float cutoff_hz,

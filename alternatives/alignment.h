@@ -36,6 +36,10 @@ std::vector<SectionTarget> section_targets(Alignment alignment, FilterOrder orde
 // gain: for a low-pass the lowest such above DC, for a high-pass (each section
 // the mirror of a low-pass one) the highest below infinity.
 double sections_f_3db_hz(std::span<const Section> sections, FilterType type = FilterType::Lowpass);
+// The passband edge of the same cascade for a ripple band `ripple_db` wide
+// (passband_ripple_of()): where it leaves the band for good.
+double sections_passband_edge_hz(std::span<const Section> sections, FilterType type,
+                                 double ripple_db);
 std::vector<Section> as_sections(const std::vector<SectionTarget>& targets);
 
 // The ideal values of the alignment with `resistance_ohms` as the impedance

@@ -213,7 +213,14 @@ void choose_cascade_best_fit(Cascade& cascade, const ValueLadder& resistors,
     }
     if (within_allowance(choice.shape, allowance) &&
         within_allowance(gain_error(trial_picks), gain_allowance)) {
-      choice.f_3db_error = std::fabs(sections_f_3db_hz(trial, cascade.type) / target - 1);
+      // The figure the design reports: a rippling response's passband edge
+      // against the cutoff, else the -3 dB point against the prototype's.
+      choice.f_3db_error =
+          cascade.ripple_db
+              ? std::fabs(sections_passband_edge_hz(trial, cascade.type, *cascade.ripple_db) /
+                              cascade.cutoff_hz -
+                          1)
+              : std::fabs(sections_f_3db_hz(trial, cascade.type) / target - 1);
     }
     return choice;
   };

@@ -10,6 +10,7 @@
 #include "alternatives/alignment.h"
 #include "alternatives/cascade_best_fit.h"
 #include "alternatives/compensation.h"
+#include "analysis/analysis_error.h"
 #include "analysis/circuit.h"
 #include "analysis/classic_cascade.h"
 #include "cascade/prototype.h"
@@ -221,6 +222,26 @@ CascadeFigures cascade_figures(const Cascade& cascade, std::span<const double> v
   return figures;
 }
 
+void circuit_figures_into(const Cascade& cascade, std::span<const double> values,
+                          const OpAmpModel& model, CascadeFigures& figures) {
+  if (!figures.stable) return;
+  Cascade valued = cascade;
+  for (std::size_t i = 0; i < valued.parts.size() && i < values.size(); ++i) {
+    valued.parts[i].chosen = values[i];
+  }
+  try {
+    const AcResponse response(make_circuit(valued, ValueSet::Chosen), model);
+    const Figures circuit = compute_figures(response, cascade.cutoff_hz, cascade.ripple_db);
+    figures.f_3db_hz = circuit.f_3db_hz;
+    figures.deviation_pct = circuit.deviation_pct;
+    figures.passband_edge_hz = circuit.passband_edge_hz;
+    figures.ripple_db = circuit.ripple_db;
+    figures.dip = circuit.dip;
+  } catch (const AnalysisError&) {
+    // No circuit figures: the sections' stand.
+  }
+}
+
 CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
                              const DesignChoice& choice, const ValueLadder& resistors,
                              const ValueLadder& capacitor_values) {
@@ -285,6 +306,16 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
     const bool capacitors_fixed = choice.capacitors != CapacitorSeries::None;
     choose_cascade_best_fit(cascade, resistors, capacitors, capacitors_fixed);
     design.best_fit = cascade_figures(cascade, cascade_values(cascade, ValueSet::Chosen));
+  }
+  // The figures as analyze gives them, with the op-amp the design was made for.
+  const OpAmpModel model = choice.compensated()
+                               ? OpAmpModel{choice.compensation_a0, choice.compensation_gbw_hz}
+                               : OpAmpModel{};
+  circuit_figures_into(cascade, cascade_values(cascade, ValueSet::Ideal), model, design.ideal);
+  circuit_figures_into(cascade, design.nearest, model, design.nearest_fit);
+  if (design.best_fit) {
+    circuit_figures_into(cascade, cascade_values(cascade, ValueSet::Chosen), model,
+                         *design.best_fit);
   }
   return design;
 }

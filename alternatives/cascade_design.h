@@ -23,17 +23,25 @@
 
 namespace zeld {
 
-// The figures of one value set, for ideal op-amps, from each stage's section
-// in closed form.
+// The figures of one value set: each stage's section in closed form, for
+// ideal op-amps; the -3 dB point, the deviation and a rippling pass band's
+// edge from the circuit's response with the design's op-amp
+// (circuit_figures_into()).
 struct CascadeFigures {
   double f_3db_hz = 0;
   // The -3 dB point the prototype puts its design at: the cutoff, or above
   // (below, for a high-pass) a Chebyshev passband edge.
   double target_3db_hz = 0;
-  double deviation_pct = 0;  // f_3db against target_3db, in per cent
+  // f_3db against target_3db, in per cent; once the circuit's figures are in,
+  // as analyze gives it: against the cutoff, a rippling response's from its
+  // passband edge.
+  double deviation_pct = 0;
   double gain = 1;           // the passband gain, signed
   std::vector<Section> sections;
   bool stable = true;  // every stage damped; f_3db_hz is NaN where one is not
+  std::optional<double> passband_edge_hz;  // a rippling response's, and the ripple it shows
+  std::optional<double> ripple_db;
+  std::optional<Figures::Dip> dip;  // where the pass band dips below -3 dB and rises back
 };
 
 struct CascadeDesign {
@@ -70,6 +78,12 @@ const StageTopology& topology_of(const CascadeStage& stage);
 
 // The figures of `values` (one per part of the cascade).
 CascadeFigures cascade_figures(const Cascade& cascade, std::span<const double> values);
+// The circuit's own figures of `values` with the op-amp `model` into
+// `figures`: the -3 dB point, the deviation, the passband edge, the ripple
+// and any dip, as analyze computes them; nothing changes where the circuit
+// has no -3 dB point.
+void circuit_figures_into(const Cascade& cascade, std::span<const double> values,
+                          const OpAmpModel& model, CascadeFigures& figures);
 std::vector<double> cascade_values(const Cascade& cascade, ValueSet set);
 
 }  // namespace zeld

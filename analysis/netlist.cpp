@@ -87,9 +87,10 @@ std::string spice_netlist(const Circuit& circuit, const OpAmpModel& model,
           << ") at=" << exact(fc * multiple) << '\n';
     }
   } else {
-    // Rising through the level on the way up to the pass band.
+    // The last rise through the level on the way up to the pass band: a
+    // pass band that dips below it has its point at the dip nearest its top.
     out << "* passband gain " << exact(pass_db) << " dB\n"
-        << ".meas ac f_3db when vdb(" << out_node << ")=" << level << " rise=1\n";
+        << ".meas ac f_3db when vdb(" << out_node << ")=" << level << " rise=last\n";
     for (const auto& [name, divisor] :
          {std::pair{"0p5", 2}, std::pair{"0p1", 10}, std::pair{"0p01", 100}}) {
       out << ".meas ac gain_" << name << "x find vdb(" << out_node << ") at=" << exact(fc / divisor)

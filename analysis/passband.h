@@ -2,6 +2,9 @@
 // to, where it last leaves that band, and the ripple it really shows.
 #pragma once
 
+#include <functional>
+#include <span>
+
 #include "analysis/response.h"
 
 namespace zeld {
@@ -15,12 +18,21 @@ struct PassbandRipple {
   double ripple_db = 0;
 };
 
-// The ripple of `response` below (a low-pass) or above (a high-pass) its
-// -3 dB point `f_3db_hz`, with the band `ripple_db` wide. The pass band is
-// read on a scale where a high-pass mirrors its low-pass (u = f_3db^2 / f),
-// sampled evenly at 100 points per pole and every peak and trough refined.
-// Throws AnalysisError as AcResponse does, and for a ripple that is not
-// positive and finite.
+// The pass band of `response`, with the band `ripple_db` wide: walked from
+// its far end (DC, or high frequency for a high-pass) to the stop band at
+// points dense enough for its poles (level_scan.h), from a sixteenth of the
+// lowest pole to sixteen times the highest and at least a factor e either
+// side of its -3 dB point `f_3db_hz`, every peak and trough refined. Throws
+// AnalysisError as AcResponse does, and for a ripple that is not positive
+// and finite.
 PassbandRipple passband_ripple(const AcResponse& response, double f_3db_hz, double ripple_db);
+
+// The same of any response with poles `sections`: its gain in dB at a
+// frequency, its pass band's gain `pass_db`; `bounded` reads a high-pass's
+// band only up to 100 times its -3 dB point (op-amps of finite bandwidth
+// take it down beyond).
+PassbandRipple passband_ripple_of(const std::function<double(double)>& gain_db, double pass_db,
+                                  std::span<const Section> sections, FilterType type,
+                                  double f_3db_hz, double ripple_db, bool bounded);
 
 }  // namespace zeld

@@ -218,13 +218,15 @@ double AcResponse::f_3db_hz() const {
                             ? "the circuit passes nothing at DC: it has no -3 dB point"
                             : "the circuit passes nothing at high frequency: it has no -3 dB point");
   }
-  double start = type_ == FilterType::Lowpass ? kHighestSearchHz : kLowestSearchHz;
-  for (const Section& section : sections_) {
-    start = type_ == FilterType::Lowpass ? std::fmin(start, section.f0_hz)
-                                         : std::fmax(start, section.f0_hz);
-  }
-  return half_power_frequency(
-      [&](double f_hz) { return std::norm(transfer(f_hz)) / (pass * pass); }, type_, start);
+  const auto ratio = [&](double f_hz) { return std::norm(transfer(f_hz)) / (pass * pass); };
+  return half_power_frequency(ratio, type_, sections_);
+}
+
+std::vector<LevelCrossing> AcResponse::half_power_crossings() const {
+  const double pass = passband_gain();
+  if (!(pass > 0 && std::isfinite(pass))) return {};
+  const auto ratio = [&](double f_hz) { return std::norm(transfer(f_hz)) / (pass * pass); };
+  return zeld::half_power_crossings(ratio, sections_);
 }
 
 }  // namespace zeld

@@ -107,6 +107,10 @@ class AcResponse {
   // (see half_power_frequency). Throws AnalysisError when the circuit passes
   // nothing in its pass band or no such point lies in the search range.
   double f_3db_hz() const;
+  // Every frequency where |H| crosses passband_gain()/sqrt(2), from a
+  // sixteenth of the lowest section's f0 to sixteen times the highest, in
+  // ascending f. Throws AnalysisError as f_3db_hz() does.
+  std::vector<LevelCrossing> half_power_crossings() const;
 
   // One section per stage, in the order of the op-amps (see above).
   const std::vector<Section>& sections() const { return sections_; }
@@ -243,9 +247,21 @@ struct Figures {
   std::vector<StopbandGain> stopband;
   std::vector<Section> sections;
   // A Chebyshev response's: where the gain last leaves the ripple band on the
-  // way to the stop band, and the ripple the gain shows in the pass band.
+  // way to the stop band, and the ripple the gain shows in the pass band
+  // (none for a single pole, which has no ripple).
   std::optional<double> passband_edge_hz;
   std::optional<double> ripple_db;
+  // Where the response, past its -3 dB point, rises back above that level
+  // before it falls for good: the band below the level from the -3 dB point
+  // to where it rises back, and the lowest point of that dip (its gain
+  // against the pass band's).
+  struct Dip {
+    double from_hz = 0;
+    double to_hz = 0;
+    double lowest_hz = 0;
+    double lowest_db = 0;
+  };
+  std::optional<Dip> dip;
 };
 
 // Throws AnalysisError as AcResponse does, and for a cutoff that is not a

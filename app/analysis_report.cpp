@@ -197,7 +197,9 @@ void write_analysis_text(const AnalysisReport& report, std::ostream& out) {
     if (i.passband_edge_hz) {
       row(out, "passband edge", cells([&](const Figures& f) { return hz(*f.passband_edge_hz); }));
       row(out, "ripple",
-          cells([](const Figures& f) { return formatted("%.3f dB", *f.ripple_db); }));
+          cells([](const Figures& f) {
+            return f.ripple_db ? formatted("%.3f dB", *f.ripple_db) : "none, one pole";
+          }));
     }
     // Rounded to the digits shown, without a minus sign on zero.
     row(out, "passband gain", cells([](const Figures& f) {

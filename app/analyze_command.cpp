@@ -202,7 +202,8 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
   std::optional<Mask> mask;
   try {
     plot_page = checked_plot_request(request);
-    mask = checked_mask(request.tolerance, request.spread.has_value(), requested_hz);
+    mask = checked_mask(request.tolerance, request.spread.has_value(), requested_hz,
+                        resolved.choice.type);
     spread.distribution = distribution_named(request.tolerance.distribution);
     if (request.sweep) sweep = sweep_range_of(*request.sweep, requested_hz);
     if (request.spread) {
@@ -242,7 +243,8 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
         chosen.set_values(chosen_circuit.values);
         report.ideal = compute_figures(ideal, cascade.cutoff_hz, cascade.ripple_db);
         report.chosen = compute_figures(chosen, cascade.cutoff_hz, cascade.ripple_db);
-        report.needs = opamp_needs(chosen_circuit, report.given, cascade.cutoff_hz);
+        report.needs = opamp_needs(chosen_circuit, report.given, cascade.cutoff_hz,
+                                   resolved.choice.compensated());
         if (!report.opamp.is_ideal()) {
           const double ideal_opamp_f_3db = AcResponse(chosen_circuit).f_3db_hz();
           report.ideal_opamp_deviation_pct =
@@ -253,6 +255,8 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
         report.warnings =
             design_warnings(cascade, designed.tolerance_pct, request.design.data_directory,
                             reached_hz, report.resistor_class_pct, report.needs, report.given);
+        add_response_warnings(response_shape(report.chosen, cascade.ripple_db),
+                              report.resistor_class_pct, report.warnings);
         if (request.spread) {
           report.seed = spread.seed;
           report.cap_tolerance_pct = spread.capacitor_tolerance_pct;

@@ -81,8 +81,15 @@ double shown_percent(double percent) {
 
 std::string response_line(const char* label, const CascadeFigures& figures) {
   if (!figures.stable) return formatted("  %-9s a stage has no damping: no -3 dB point", label);
-  std::string line = formatted("  %-9s -3 dB at %.6g Hz (%+.2f %%)", label, figures.f_3db_hz,
-                               shown_percent(figures.deviation_pct));
+  std::string line =
+      figures.passband_edge_hz
+          ? formatted("  %-9s passband edge at %.6g Hz (%+.2f %%), %s, -3 dB at %.6g Hz", label,
+                      *figures.passband_edge_hz, shown_percent(figures.deviation_pct),
+                      figures.ripple_db ? formatted("ripple %.3f dB", *figures.ripple_db).c_str()
+                                        : "no ripple (one pole)",
+                      figures.f_3db_hz)
+          : formatted("  %-9s -3 dB at %.6g Hz (%+.2f %%)", label, figures.f_3db_hz,
+                      shown_percent(figures.deviation_pct));
   for (const Section& section : figures.sections) {
     if (section.q) line += formatted(", Q %.4f", *section.q);
   }
@@ -97,6 +104,11 @@ nlohmann::ordered_json json_figures(const CascadeFigures& figures) {
   nlohmann::ordered_json json;
   json["f_3db_hz"] = figures.stable ? nlohmann::ordered_json(figures.f_3db_hz) : nullptr;
   json["deviation_pct"] = figures.stable ? nlohmann::ordered_json(figures.deviation_pct) : nullptr;
+  if (figures.passband_edge_hz) {
+    json["passband_edge_hz"] = *figures.passband_edge_hz;
+    json["ripple_db"] =
+        figures.ripple_db ? nlohmann::ordered_json(*figures.ripple_db) : nlohmann::ordered_json();
+  }
   json["gain"] = figures.gain;
   json["q"] = qs;
   return json;

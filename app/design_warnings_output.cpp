@@ -54,7 +54,7 @@ std::vector<DesignWarning> design_warnings(const Cascade& cascade, float toleran
                                            const OpAmpNeeds& needs, const GivenOpAmp& opamp) {
   std::vector<DesignWarning> warnings;
   add_part_warnings(cascade.parts, ends_of(data_directory, resistor_table_for(tolerance_pct)),
-                    ends_of(data_directory, kCapacitors), warnings);
+                    ends_of(data_directory, kCapacitors), warnings, cascade.opamps);
   add_miss_warning(chosen_f_3db_hz, cascade.cutoff_hz, class_pct, warnings);
   add_opamp_warnings(needs, opamp, warnings);
   return warnings;
@@ -78,17 +78,51 @@ std::vector<DesignWarning> cascade_design_warnings(const DesignOutcome& outcome,
       ValueLadder::capacitor_series(capacitor_table, outcome.choice.capacitors);
   std::vector<DesignWarning> warnings;
   add_part_warnings(outcome.cascade.parts, ends_of(data_directory, resistor_table_for(tolerance)),
-                    {series.values().front(), series.values().back()}, warnings);
+                    {series.values().front(), series.values().back()}, warnings,
+                    outcome.cascade.opamps);
   if (resistance_given) {
     add_resistance_warning(outcome.choice.resistance_ohms, kMinimumCapacitance,
                            outcome.cascade.parts, warnings);
   }
   const auto& chosen = outcome.cascade_best ? outcome.cascade_best : outcome.cascade_nearest;
   if (chosen && std::isfinite(chosen->f_3db_hz)) {
-    add_miss_warning(chosen->f_3db_hz, chosen->target_3db_hz, resistor_class_pct(tolerance),
-                     warnings);
+    const double class_pct = resistor_class_pct(tolerance);
+    // Where the cutoff names a passband edge, the edge is what misses it.
+    if (chosen->passband_edge_hz) {
+      add_miss_warning(*chosen->passband_edge_hz, outcome.cascade.cutoff_hz, class_pct, warnings);
+    } else {
+      add_miss_warning(chosen->f_3db_hz, chosen->target_3db_hz, class_pct, warnings);
+    }
+    add_response_warnings(
+        response_shape(*chosen, outcome.cascade.type, outcome.cascade.ripple_db), class_pct,
+        warnings);
   }
   return warnings;
+}
+
+ResponseShape response_shape(const Figures& figures, std::optional<double> asked_ripple_db) {
+  ResponseShape shape;
+  shape.type = figures.type;
+  shape.f_3db_hz = figures.f_3db_hz;
+  if (figures.dip) {
+    shape.dip_from_hz = figures.dip->from_hz;
+    shape.dip_to_hz = figures.dip->to_hz;
+    shape.dip_lowest_hz = figures.dip->lowest_hz;
+    shape.dip_lowest_db = figures.dip->lowest_db;
+  }
+  shape.ripple_db = figures.ripple_db;
+  shape.asked_ripple_db = asked_ripple_db;
+  return shape;
+}
+
+ResponseShape response_shape(const CascadeFigures& figures, FilterType type,
+                             std::optional<double> asked_ripple_db) {
+  Figures as_figures;
+  as_figures.type = type;
+  as_figures.f_3db_hz = figures.f_3db_hz;
+  as_figures.dip = figures.dip;
+  as_figures.ripple_db = figures.ripple_db;
+  return response_shape(as_figures, asked_ripple_db);
 }
 
 void write_warning_lines(const std::vector<DesignWarning>& warnings, std::ostream& out) {

@@ -47,6 +47,12 @@ std::vector<DesignWarning> cascade_design_warnings(const DesignOutcome& outcome,
                                                    const std::filesystem::path& data_directory,
                                                    bool resistance_given);
 
+// The shape of a response's figures the warnings read: its dip, the ripple
+// it shows against `asked_ripple_db`.
+ResponseShape response_shape(const Figures& figures, std::optional<double> asked_ripple_db);
+ResponseShape response_shape(const CascadeFigures& figures, FilterType type,
+                             std::optional<double> asked_ripple_db);
+
 // One line "Warning: TEXT" each.
 void write_warning_lines(const std::vector<DesignWarning>& warnings, std::ostream& out);
 // [{"code", "part" (null for the whole design), "text"}, ...]

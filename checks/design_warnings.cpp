@@ -38,8 +38,31 @@ std::string value_text(double value, PartKind kind) {
   return printed("%.4g %s%s", value / chosen->scale, chosen->name, capacitor ? "F" : "ohm");
 }
 
+namespace {
+
+// What a resistor below 1 kohm does where it sits.
+std::string small_resistor_effect(const CascadePart& part,
+                                  const std::vector<CascadeOpAmp>& opamps) {
+  for (const CascadeOpAmp& opamp : opamps) {
+    if (part.net_a == opamp.output || part.net_b == opamp.output) {
+      return "a heavy load on the output of " + opamp.designator + ", which drives it";
+    }
+  }
+  if (part.net_a == "in" || part.net_b == "in") {
+    return "a heavy load on the source that drives the filter's input";
+  }
+  if (opamps.empty() || part.net_a.empty()) {
+    return "a heavy load on the op-amp output that drives it";
+  }
+  return "a heavy load, through the parts around it, on the op-amp output and the source that "
+         "drive its nodes";
+}
+
+}  // namespace
+
 void add_part_warnings(const std::vector<CascadePart>& parts, const TableEnds& resistor_table,
-                       const TableEnds& capacitor_table, std::vector<DesignWarning>& warnings) {
+                       const TableEnds& capacitor_table, std::vector<DesignWarning>& warnings,
+                       const std::vector<CascadeOpAmp>& opamps) {
   for (const CascadePart& part : parts) {
     const bool capacitor = part.kind == PartKind::Capacitor;
     const TableEnds& table = capacitor ? capacitor_table : resistor_table;
@@ -52,7 +75,18 @@ void add_part_warnings(const std::vector<CascadePart>& parts, const TableEnds& r
                               " of its table; the design asks for " +
                               value_text(part.ideal, part.kind)});
     }
-    if (capacitor && part.chosen > kLargestCapacitor) {
+    const std::string asked = value_text(part.ideal, part.kind);
+    const std::string sizes = part.designator + " is " + chosen +
+                              (asked == chosen ? "" : ", the design asking for " + asked);
+    if (capacitor && std::fmax(part.chosen, part.ideal) > kLargestPracticalCapacitor) {
+      warnings.push_back({kValueImpractical, part.designator,
+                          sizes + ": above 0.1 F no capacitor suits a filter; choose another "
+                                  "impedance (--resistance) or capacitor series"});
+    } else if (!capacitor && std::fmin(part.chosen, part.ideal) < kSmallestPracticalResistor) {
+      warnings.push_back({kValueImpractical, part.designator,
+                          sizes + ": below 10 ohm no op-amp drives it; choose another impedance "
+                                  "(--resistance) or capacitor series"});
+    } else if (capacitor && part.chosen > kLargestCapacitor) {
       warnings.push_back({kCapacitorLarge, part.designator,
                           part.designator + " is " + chosen +
                               ", above 10 uF: an electrolytic, with its wide tolerance, leakage "
@@ -64,9 +98,8 @@ void add_part_warnings(const std::vector<CascadePart>& parts, const TableEnds& r
                               "are of that size"});
     } else if (!capacitor && part.chosen < kSmallestResistor) {
       warnings.push_back({kResistorSmall, part.designator,
-                          part.designator + " is " + chosen +
-                              ", below 1 kohm: a heavy load on the op-amp output that drives "
-                              "it"});
+                          part.designator + " is " + chosen + ", below 1 kohm: " +
+                              small_resistor_effect(part, opamps)});
     } else if (!capacitor && part.chosen > kLargestResistor) {
       warnings.push_back({kResistorLarge, part.designator,
                           part.designator + " is " + chosen +
@@ -87,6 +120,33 @@ void add_miss_warning(double reached_hz, double requested_hz, double class_pct,
                reached_hz, miss_pct, class_pct)});
 }
 
+double ripple_allowance_db(double class_pct) {
+  return 20 * std::log10(1 + class_pct / 100);
+}
+
+void add_response_warnings(const ResponseShape& shape, double class_pct,
+                           std::vector<DesignWarning>& warnings) {
+  if (shape.dip_lowest_hz) {
+    const bool low = shape.type == FilterType::Lowpass;
+    warnings.push_back(
+        {kPassbandDips, "",
+         printed("the pass band dips below -3 dB at %.6g Hz and rises back %s %.6g Hz; the dip "
+                 "reaches %.3f dB at %.6g Hz",
+                 shape.f_3db_hz, low ? "above" : "below", low ? *shape.dip_to_hz : *shape.dip_from_hz,
+                 *shape.dip_lowest_db, *shape.dip_lowest_hz)});
+  }
+  if (shape.ripple_db && shape.asked_ripple_db) {
+    const double allowance = ripple_allowance_db(class_pct);
+    if (*shape.ripple_db > *shape.asked_ripple_db + allowance) {
+      warnings.push_back(
+          {kRippleExceeded, "",
+           printed("the chosen parts ripple %.3f dB where %.4g dB was asked, more than the %g %% "
+                   "class allows (%.3f dB more)",
+                   *shape.ripple_db, *shape.asked_ripple_db, class_pct, allowance)});
+    }
+  }
+}
+
 void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,
                         std::vector<DesignWarning>& warnings) {
   if (needs.gbw_ok == false) {
@@ -95,6 +155,15 @@ void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,
          printed("%s has a GBW of %.6g Hz; the chosen values need %.6g Hz to keep the -3 dB "
                  "point within 1 %%",
                  opamp.label().c_str(), opamp.model.gbw_hz, needs.required_gbw_hz)});
+  }
+  for (const StageNeeds& stage : needs.stages) {
+    // A filter of one stage says it once, as `gbw`.
+    if (needs.stages.size() < 2 || stage.gbw_ok != false || !stage.required_gbw_hz) continue;
+    warnings.push_back({kStageGbw, stage.opamp,
+                        printed("%s needs a GBW of %.6g Hz to keep its stage's f0 and Q; %s has "
+                                "%.6g Hz",
+                                stage.opamp.c_str(), *stage.required_gbw_hz, opamp.label().c_str(),
+                                opamp.model.gbw_hz)});
   }
   for (const StageNeeds& stage : needs.stages) {
     if (stage.slew_ok != false) continue;

@@ -23,6 +23,9 @@ inline constexpr const char* kResistanceOverridden = "resistance-overridden";
 inline constexpr const char* kMissesRequest = "misses-request";
 inline constexpr const char* kGbw = "gbw";
 inline constexpr const char* kSlew = "slew";
+inline constexpr const char* kStageGbw = "stage-gbw";
+inline constexpr const char* kPassbandDips = "passband-dips";
+inline constexpr const char* kRippleExceeded = "ripple-exceeded";
 
 // The bounds beyond which a value draws a warning.
 inline constexpr double kLargestCapacitor = 10e-6;
@@ -46,17 +49,42 @@ struct TableEnds {
 std::string value_text(double value, PartKind kind);
 
 // For each part in order: `clamped` where its ideal value lies beyond its
-// table's ends (so the chosen one is the end), then the bounds above.
+// table's ends (so the chosen one is the end), then the bounds above; a
+// resistor below 10 ohm or a capacitor above 0.1 F as `value-impractical`
+// in place of those. A small resistor's warning says what its value does
+// where it sits: on one of `opamps`' outputs, at the filter's input, or
+// elsewhere.
+inline constexpr const char* kValueImpractical = "value-impractical";
+inline constexpr double kSmallestPracticalResistor = 10;
+inline constexpr double kLargestPracticalCapacitor = 0.1;
 void add_part_warnings(const std::vector<CascadePart>& parts, const TableEnds& resistor_table,
-                       const TableEnds& capacitor_table, std::vector<DesignWarning>& warnings);
+                       const TableEnds& capacitor_table, std::vector<DesignWarning>& warnings,
+                       const std::vector<CascadeOpAmp>& opamps = {});
 
 // `misses-request` when the chosen parts' -3 dB point (or passband edge)
 // lies farther from the request than the resistor class.
 void add_miss_warning(double reached_hz, double requested_hz, double class_pct,
                       std::vector<DesignWarning>& warnings);
 
-// `gbw` when the given op-amp's GBW is below the required one, and `slew`
-// for each stage whose op-amp cannot follow the swing.
+// The response of the chosen parts: `passband-dips` where, past the -3 dB
+// point, it rises back above that level (`dip`); `ripple-exceeded` where the
+// ripple it shows (`ripple_db`) exceeds the one asked (`asked_ripple_db`) by
+// more than a change of the resistor class makes of a gain
+// (ripple_allowance_db()).
+struct ResponseShape {
+  FilterType type = FilterType::Lowpass;
+  double f_3db_hz = 0;
+  std::optional<double> dip_from_hz, dip_to_hz, dip_lowest_hz, dip_lowest_db;
+  std::optional<double> ripple_db;
+  std::optional<double> asked_ripple_db;
+};
+double ripple_allowance_db(double class_pct);
+void add_response_warnings(const ResponseShape& shape, double class_pct,
+                           std::vector<DesignWarning>& warnings);
+
+// `gbw` when the given op-amp's GBW is below the required one, `stage-gbw`
+// for each stage whose own need it does not meet, and `slew` for each stage
+// whose op-amp cannot follow the swing.
 void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,
                         std::vector<DesignWarning>& warnings);
 

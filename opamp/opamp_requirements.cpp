@@ -1,6 +1,7 @@
 #include "opamp/opamp_requirements.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "analysis/analysis_error.h"
@@ -79,24 +80,34 @@ Circuit stage_circuit(const Circuit& circuit, std::size_t k) {
   return alone;
 }
 
-double required_gbw_hz(const Circuit& circuit, double a0, double allowance) {
-  const double ideal_hz = AcResponse(circuit, OpAmpModel{a0, INFINITY}).f_3db_hz();
-  // Far enough above every natural frequency the op-amp hardly matters.
-  double passing = 100 * ideal_hz;
-  while (!within(circuit, a0, passing, ideal_hz, allowance)) {
-    passing *= 4;
-    if (passing > kHighestGbwHz) {
-      throw AnalysisError("no op-amp up to 1e15 Hz keeps the -3 dB point within 1 %");
+double required_gbw_hz(const Circuit& circuit, double a0, double allowance,
+                       double reference_gbw_hz) {
+  const double reference_hz = AcResponse(circuit, OpAmpModel{a0, reference_gbw_hz}).f_3db_hz();
+  // Down from where the point holds, in steps fine enough for the point's
+  // smooth course with the GBW: the first GBW that fails bounds the figure,
+  // so that every GBW above it, up to the reference's, holds.
+  const double step = std::pow(2.0, 0.25);
+  double passing = reference_gbw_hz;
+  if (std::isinf(reference_gbw_hz)) {
+    // Far enough above every natural frequency that the op-amp hardly
+    // matters: a twentieth of the allowance.
+    passing = 100 * reference_hz;
+    while (!within(circuit, a0, passing, reference_hz, allowance / 20)) {
+      passing *= 4;
+      if (passing > kHighestGbwHz) {
+        throw AnalysisError("no op-amp up to 1e15 Hz keeps the -3 dB point within 1 %");
+      }
     }
   }
-  double failing = passing / 2;
-  while (within(circuit, a0, failing, ideal_hz, allowance)) {
+  double failing = passing / step;
+  while (within(circuit, a0, failing, reference_hz, allowance)) {
     passing = failing;
-    failing /= 2;
+    failing /= step;
+    if (failing < 1e-9 * reference_hz) return passing;
   }
   while (passing / failing - 1 > 1e-9) {
     const double middle = std::sqrt(passing * failing);
-    (within(circuit, a0, middle, ideal_hz, allowance) ? passing : failing) = middle;
+    (within(circuit, a0, middle, reference_hz, allowance) ? passing : failing) = middle;
   }
   return passing;
 }
@@ -121,18 +132,22 @@ std::vector<double> required_slew_v_per_us(const Circuit& circuit, double swing_
   return slews;
 }
 
-OpAmpNeeds opamp_needs(const Circuit& circuit, const GivenOpAmp& opamp, double cutoff_hz) {
+OpAmpNeeds opamp_needs(const Circuit& circuit, const GivenOpAmp& opamp, double cutoff_hz,
+                       bool compensated) {
   OpAmpNeeds needs;
   needs.swing_vpp = opamp.swing_vpp;
-  needs.required_gbw_hz = required_gbw_hz(circuit, opamp.model.a0);
+  const double reference_gbw =
+      compensated ? opamp.model.gbw_hz : std::numeric_limits<double>::infinity();
+  needs.required_gbw_hz = required_gbw_hz(circuit, opamp.model.a0, kGbwAllowance, reference_gbw);
   if (!std::isinf(opamp.model.gbw_hz)) needs.gbw_ok = opamp.model.gbw_hz >= needs.required_gbw_hz;
   const auto slews = required_slew_v_per_us(circuit, opamp.swing_vpp, cutoff_hz);
   for (std::size_t k = 0; k < slews.size(); ++k) {
     StageNeeds stage{circuit.opamps[k].designator, slews[k], std::nullopt, std::nullopt,
                      std::nullopt};
     try {
-      stage.required_gbw_hz = required_gbw_hz(stage_circuit(circuit, k), opamp.model.a0);
-      if (needs.gbw_ok) stage.gbw_ok = opamp.model.gbw_hz >= *stage.required_gbw_hz;
+      stage.required_gbw_hz =
+          required_gbw_hz(stage_circuit(circuit, k), opamp.model.a0, kGbwAllowance, reference_gbw);
+      if (needs.gbw_ok.has_value()) stage.gbw_ok = opamp.model.gbw_hz >= *stage.required_gbw_hz;
     } catch (const AnalysisError&) {
       // A stage alone with no -3 dB point of its own (an all-pass, say).
     }

@@ -17,13 +17,16 @@ inline constexpr double kGbwAllowance = 0.01;
 
 // The least gain-bandwidth product, for single-pole op-amps of open-loop gain
 // `a0`, at which the circuit's -3 dB point stays within `allowance`
-// (relative) of its value with ideal op-amps, and keeps doing so for every
-// higher one: searched down from where it holds, by factors of two, then by
-// bisection on log GBW to a relative 1e-9. Throws AnalysisError when the
-// circuit has no -3 dB point with ideal op-amps, or keeps missing it by more
-// than `allowance` up to 1e15 Hz.
+// (relative) of its value with op-amps of `reference_gbw_hz` (ideal ones by
+// default; the GBW a compensated design was made for), and keeps doing so
+// for every higher one up to the reference: searched down from where it
+// holds in steps of a fourth of an octave, the first that fails then
+// bisected on log GBW to a relative 1e-9. Throws AnalysisError when the
+// circuit has no -3 dB point with the reference op-amps, or keeps missing it
+// by more than `allowance` up to 1e15 Hz.
 double required_gbw_hz(const Circuit& circuit, double a0 = OpAmpModel{}.a0,
-                       double allowance = kGbwAllowance);
+                       double allowance = kGbwAllowance,
+                       double reference_gbw_hz = OpAmpModel{}.gbw_hz);
 
 // The slew rate, in V/us, that the op-amp of each stage (in the order of
 // circuit.opamps) needs for the filter's output to swing `swing_vpp` volts
@@ -61,7 +64,9 @@ struct OpAmpNeeds {
 
 // The needs of `circuit` (its chosen values) and the given op-amp's verdict:
 // its GBW at least the required one (the filter's and each stage's), its
-// slew rate at least each stage's.
-OpAmpNeeds opamp_needs(const Circuit& circuit, const GivenOpAmp& opamp, double cutoff_hz);
+// slew rate at least each stage's. A circuit `compensated` for the given
+// op-amp is measured against its own point with that op-amp.
+OpAmpNeeds opamp_needs(const Circuit& circuit, const GivenOpAmp& opamp, double cutoff_hz,
+                       bool compensated = false);
 
 }  // namespace zeld

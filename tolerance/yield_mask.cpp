@@ -8,12 +8,11 @@
 #include <thread>
 
 #include "analysis/analysis_error.h"
+#include "analysis/level_scan.h"
 #include "tolerance/yield_sampling.h"
 
 namespace zeld {
 namespace {
-
-constexpr int kPointsPerDecade = 10;
 
 std::optional<double> number_of(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -23,19 +22,36 @@ std::optional<double> number_of(const std::string& text) {
   return value;
 }
 
-// Calls `check` at the band's end `first` (where an all-pole response
-// comes nearest its limit, so most failures show at once), at its other end
-// and at log-spaced points between.
+// Within this factor of a limit (about 0.4 dB), a sample's peak or trough is
+// looked into between the points.
+constexpr double kNearLimit = 1.1;
+
+// Calls `check(power)` at the band's end `first_hz` (where an all-pole
+// response comes nearest its limit, so most failures show at once), then at
+// the points of a walk over the band dense enough for the response's poles
+// (level_scan.h), and at every peak and trough of the walk that comes near
+// `floor` or `ceiling`, refined between its points.
 template <typename Check>
-bool holds_over(double from_hz, double to_hz, double first_hz, Check check) {
-  if (!check(first_hz)) return false;
-  const double decades = std::log10(to_hz / from_hz);
-  const int steps = std::max(1, static_cast<int>(std::ceil(decades * kPointsPerDecade)));
-  const double ratio = std::pow(10.0, decades / steps);
-  double f = from_hz;
-  for (int k = 0; k <= steps; ++k, f *= ratio) {
-    const double at = k == steps ? to_hz : f;
-    if (at != first_hz && !check(at)) return false;
+bool holds_over(const AcResponse& response, double from_hz, double to_hz, double first_hz,
+                double floor, double ceiling, Check check) {
+  const auto power_at = [&](double log_f) { return std::norm(response.transfer(std::exp(log_f))); };
+  if (!check(std::norm(response.transfer(first_hz)))) return false;
+  const std::vector<double> points =
+      scan_points(response.sections(), std::log(from_hz), std::log(to_hz));
+  std::vector<double> power(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    power[i] = power_at(points[i]);
+    if (!check(power[i])) return false;
+  }
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    const bool peak = power[i] >= power[i - 1] && power[i] > power[i + 1];
+    const bool trough = power[i] <= power[i - 1] && power[i] < power[i + 1];
+    if (peak && ceiling > 0 && power[i] * kNearLimit > ceiling) {
+      const auto negated = [&](double u) { return -power_at(u); };
+      if (!check(-lowest_point(negated, points[i - 1], points[i + 1]).second)) return false;
+    } else if (trough && floor > 0 && power[i] < floor * kNearLimit) {
+      if (!check(lowest_point(power_at, points[i - 1], points[i + 1]).second)) return false;
+    }
   }
   return true;
 }
@@ -76,8 +92,7 @@ bool meets_mask(const AcResponse& response, const Mask& mask, double cutoff_hz) 
     const double to = low ? mask.pass->hz : cutoff_hz * 100;
     const double floor = reference * std::pow(10.0, -mask.pass->db / 10);
     const double ceiling = reference * std::pow(10.0, mask.pass->db / 10);
-    if (!holds_over(from, to, mask.pass->hz, [&](double f) {
-          const double power = std::norm(response.transfer(f));
+    if (!holds_over(response, from, to, mask.pass->hz, floor, ceiling, [&](double power) {
           return power >= floor && power <= ceiling;
         })) {
       return false;
@@ -87,8 +102,8 @@ bool meets_mask(const AcResponse& response, const Mask& mask, double cutoff_hz) 
     const double from = low ? mask.stop->hz : mask.stop->hz / 100;
     const double to = low ? mask.stop->hz * 100 : mask.stop->hz;
     const double ceiling = reference * std::pow(10.0, -mask.stop->db / 10);
-    if (!holds_over(from, to, mask.stop->hz,
-                    [&](double f) { return std::norm(response.transfer(f)) <= ceiling; })) {
+    if (!holds_over(response, from, to, mask.stop->hz, 0, ceiling,
+                    [&](double power) { return power <= ceiling; })) {
       return false;
     }
   }

@@ -36,8 +36,9 @@ MaskLimit mask_limit_of(const std::string& text, const char* option);
 void check_mask(const Mask& mask, double cutoff_hz);
 
 // Whether `response` keeps to the mask, its own passband gain the
-// reference. The limits are checked at both ends of each band and at 10
-// log-spaced frequencies a decade between them.
+// reference. The limits are checked at both ends of each band, at points
+// between them dense enough for the response's poles, and at every peak and
+// trough there that comes near a limit.
 bool meets_mask(const AcResponse& response, const Mask& mask, double cutoff_hz);
 
 // A binomial share with its Wilson score interval at 95 %.

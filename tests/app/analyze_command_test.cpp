@@ -177,10 +177,10 @@ TEST(AnalyzeCommand, TextSetsTheTwoValueSetsSideBySide) {
             "gain at 100x cutoff     -79.98 dB         -81.19 dB\n"
             "required GBW            13864.3 Hz (the chosen values' -3 dB point within 1 %)\n"
             "IC1 needs               GBW 13864.3 Hz, slew rate 0.02113 V/us (10 Vpp)\n"
-            "Warning: R1 is 910 ohm, below 1 kohm: a heavy load on the op-amp output that drives "
-            "it\n"
-            "Warning: R2 is 910 ohm, below 1 kohm: a heavy load on the op-amp output that drives "
-            "it\n");
+            "Warning: R1 is 910 ohm, below 1 kohm: a heavy load on the source that drives the "
+            "filter's input\n"
+            "Warning: R2 is 910 ohm, below 1 kohm: a heavy load, through the parts around it, on "
+            "the op-amp output and the source that drive its nodes\n");
   // Beyond the resistor class one line says so.
   request.design = design_request(3, "1000", "5");
   EXPECT_NE(analyze(request).out.find("The chosen parts miss the requested cutoff by 44.96 %, "

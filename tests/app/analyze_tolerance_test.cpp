@@ -56,8 +56,10 @@ TEST(AnalyzeWarnings, EachCodeOnACaseThatRaisesIt) {
   // 10-farad capacitors at the capacitor table's end, 866-ohm resistors.
   const auto clamped = warning_codes(json_of(request_of(2, "0.00001", "1")));
   EXPECT_TRUE(has(clamped, "clamped"));
-  EXPECT_TRUE(has(clamped, "capacitor-large"));
+  EXPECT_TRUE(has(clamped, "value-impractical"));
   EXPECT_TRUE(has(clamped, "resistor-small"));
+  // 130 uF at 1 Hz: large, but a size that is built.
+  EXPECT_TRUE(has(warning_codes(json_of(request_of(2, "1", "1"))), "capacitor-large"));
   // 5.1 pF at 100 MHz.
   EXPECT_TRUE(has(warning_codes(json_of(request_of(2, "1e8", "1"))), "capacitor-small"));
   // The third order's own equations miss by 45 %.

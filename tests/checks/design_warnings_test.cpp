@@ -37,7 +37,12 @@ TEST(DesignWarnings, PartValuesBeyondTheBoundsOrTheTables) {
       {part("C2", 5.1e-12, 5.1e-12), {"capacitor-small C2"}},
       {part("R2", 220, 220), {"resistor-small R2"}},
       {part("R3", 4.7e6, 4.7e6), {"resistor-large R3"}},
-      {part("C1", 27, 10), {"clamped C1", "capacitor-large C1"}},
+      {part("C1", 27, 10), {"clamped C1", "value-impractical C1"}},
+      // Sizes no filter is built with: their own warning, not the generic one.
+      {part("C1", 0.1, 0.1), {"capacitor-large C1"}},
+      {part("C1", 0.15, 0.15), {"value-impractical C1"}},
+      {part("R1", 10, 10), {"resistor-small R1"}},
+      {part("R1", 1.8, 1.8), {"value-impractical R1"}},
       {part("C1", 0.2e-12, 1e-12), {"clamped C1", "capacitor-small C1"}},
       {part("R1", 40e6, 22e6), {"clamped R1", "resistor-large R1"}},
   };
@@ -51,6 +56,35 @@ TEST(DesignWarnings, PartValuesBeyondTheBoundsOrTheTables) {
   EXPECT_EQ(warnings[0].text,
             "C1 is 10 F, the largest capacitor of its table; the design asks "
             "for 27 F");
+}
+
+// A resistor below 1 kohm is said to load what it loads: an op-amp output,
+// the filter's source, or the nodes of a stage through the parts around it.
+TEST(DesignWarnings, ASmallResistorSaysWhatItLoads) {
+  const TableEnds resistors{1, 22e6};
+  const TableEnds capacitors{1e-12, 10};
+  CascadeOpAmp ic1;
+  ic1.designator = "IC1";
+  ic1.output = "out";
+  const struct {
+    const char* net_a;
+    const char* net_b;
+    const char* effect;
+  } cases[] = {
+      {"ic1_n", "out", "a heavy load on the output of IC1, which drives it"},
+      {"in", "n1", "a heavy load on the source that drives the filter's input"},
+      {"n1", "0", "a heavy load, through the parts around it, on the op-amp output and the "
+                  "source that drive its nodes"},
+  };
+  for (const auto& c : cases) {
+    CascadePart r = part("R2", 470, 470);
+    r.net_a = c.net_a;
+    r.net_b = c.net_b;
+    std::vector<DesignWarning> warnings;
+    add_part_warnings({r}, resistors, capacitors, warnings, {ic1});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, std::string("R2 is 470 ohm, below 1 kohm: ") + c.effect);
+  }
 }
 
 TEST(DesignWarnings, ValuesReadAsAnEngineerWritesThem) {

@@ -7,6 +7,8 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/classic_cascade.h"
+#include "cascade/prototype.h"
+#include "tests/analysis/cascade_fixture.h"
 #include "tests/analysis/classic_values_fixture.h"
 #include "tolerance/yield_mask.h"
 
@@ -40,6 +42,39 @@ TEST(Yield, MaskLimitsAreReadAndChecked) {
   EXPECT_THROW(check_mask(mask, 1000), AnalysisError);
   mask.type = FilterType::Highpass;  // mirrored: 5 Hz is inside the band
   EXPECT_NO_THROW(check_mask(mask, 1000));
+}
+
+// The ideal 1 dB Chebyshev responses of orders 4 (DC at the trough: its peaks
+// stand 1 dB above the passband gain) and 5 (DC on a peak: its troughs 1 dB
+// below), low- and high-pass: a pass band within a shade more than the
+// ripple holds, within a shade less fails, through every peak and trough,
+// however few of them a sparse check would see.
+TEST(Yield, TheMaskSeesEveryPeakAndTroughOfBothTypes) {
+  for (const FilterType type : {FilterType::Lowpass, FilterType::Highpass}) {
+    for (const int order : {4, 5}) {
+      const double cutoff = 1000;
+      const auto stages = prototype_stages(Alignment::Chebyshev, type, order, 1.0, cutoff);
+      testing::CascadeBuilder builder(type);
+      for (std::size_t k = 0; k < stages.size(); ++k) {
+        const bool pair = stages[k].kind == SectionKind::Pair;
+        const bool low = type == FilterType::Lowpass;
+        const testing::Shape shape =
+            pair ? (low ? testing::Shape::SallenKeyLowpass : testing::Shape::SallenKeyHighpass)
+                 : (low ? testing::Shape::RealLowpass : testing::Shape::RealHighpass);
+        builder.add({shape, stages[k].f0_hz, stages[k].q.value_or(0)}, k + 1 == stages.size());
+      }
+      const AcResponse response(make_circuit(builder.build(cutoff), ValueSet::Ideal));
+      // The band's edge a hair inside the passband edge, where the gain is
+      // the ripple down.
+      const double edge = type == FilterType::Lowpass ? cutoff * 0.999 : cutoff / 0.999;
+      Mask mask;
+      mask.type = type;
+      mask.pass = MaskLimit{edge, 1.001};
+      EXPECT_TRUE(meets_mask(response, mask, cutoff)) << order << " " << static_cast<int>(type);
+      mask.pass = MaskLimit{edge, 0.95};
+      EXPECT_FALSE(meets_mask(response, mask, cutoff)) << order << " " << static_cast<int>(type);
+    }
+  }
 }
 
 TEST(Yield, MaskOfAFirstOrderPoleHoldsWhereTheClosedFormSaysSo) {
