@@ -1,7 +1,14 @@
 #include "app/export_commands.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <ostream>
@@ -16,6 +23,7 @@
 #include "exports/bill_of_materials.h"
 #include "exports/kicad_project.h"
 #include "files/output_file.h"
+#include "files/temporary_files.h"
 #include "schematic/cells.h"
 #include "schematic/schematic_file.h"
 
@@ -43,13 +51,25 @@ int written(const std::filesystem::path& path, const std::string& bytes, std::os
 }
 
 // What one run adds to the disk for a project: the directories it makes and
-// the files it writes that were not there before. undo() takes them away
-// again, files first, then the directories from the innermost out, each only
-// while it is empty, so that nothing that was there before the run goes.
+// the files it places that were not there before. Runs into one directory
+// take turns (a lock on the directory itself), so that a project is always
+// one run's. undo() takes back only what this run placed (the name still
+// holding the very file it placed), then the directories it made from the
+// innermost out, each only while it is empty; a signal that ends the run
+// takes the empty directories too.
 class ProjectOnDisk {
  public:
+  ProjectOnDisk() = default;
+  ProjectOnDisk(const ProjectOnDisk&) = delete;
+  ProjectOnDisk& operator=(const ProjectOnDisk&) = delete;
+  ~ProjectOnDisk() {
+    if (lock_ >= 0) ::close(lock_);
+    for (const int slot : directory_slots_) unregister_temporary(slot);
+  }
+
   // Makes `directory` and whatever parents it lacks, one level at a time so
-  // that it knows which ones it made; the status 1 after saying why not.
+  // that it knows which ones it made, then waits for its turn in it; the
+  // status 1 after saying why not.
   int make_directory(const std::filesystem::path& directory, std::ostream& err) {
     std::filesystem::path level;
     for (const std::filesystem::path& part : directory) {
@@ -57,6 +77,7 @@ class ProjectOnDisk {
       std::error_code error;
       if (std::filesystem::create_directory(level, error)) {
         made_directories_.insert(made_directories_.begin(), level);
+        directory_slots_.push_back(register_temporary_directory(level.string()));
       } else if (error) {
         // A file on the way is not a directory; a dangling link, a name taken.
         std::error_code ignored;
@@ -68,19 +89,33 @@ class ProjectOnDisk {
         return 1;
       }
     }
+    const std::filesystem::path where = directory.empty() ? "." : directory;
+    lock_ = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) {
+      err << "zeld: cannot take the directory " << where.string() << " for the project: "
+          << std::strerror(errno) << '\n';
+      return 1;
+    }
     return 0;
   }
 
   // Writes the project's files together: all of them whole, or none replaced
   // and none new; the status 1 after saying why not.
   int write(const std::vector<OutputFileContent>& files, std::ostream& err) {
+    std::vector<std::filesystem::path> were_there;
     for (const OutputFileContent& file : files) {
-      if (!exists(file.path)) new_files_.push_back(file.path);
+      if (exists(file.path)) were_there.push_back(output_target(file.path));
     }
+    std::vector<PlacedFile> placed;
     try {
-      write_output_files(files);
+      write_output_files(files, &placed);
     } catch (const OutputFileError& error) {
       err << "zeld: " << error.what() << '\n';
+      for (const PlacedFile& file : placed) {
+        if (std::find(were_there.begin(), were_there.end(), file.path) == were_there.end()) {
+          remove_placed_file(file);
+        }
+      }
       return 1;
     }
     return 0;
@@ -88,7 +123,6 @@ class ProjectOnDisk {
 
   void undo() {
     std::error_code ignored;
-    for (const auto& file : new_files_) std::filesystem::remove(file, ignored);
     for (const auto& directory : made_directories_) std::filesystem::remove(directory, ignored);
   }
 
@@ -100,8 +134,10 @@ class ProjectOnDisk {
            std::filesystem::file_type::not_found;
   }
 
+  const TemporaryFileWatch watch_;  // the directories made go with a signal
   std::vector<std::filesystem::path> made_directories_;  // the innermost first
-  std::vector<std::filesystem::path> new_files_;         // those that were not there
+  std::vector<int> directory_slots_;
+  int lock_ = -1;
 };
 
 bool locale_writes_utf8() {

@@ -3,11 +3,15 @@
 // `kicad`.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 
 #include "app/command_line.h"
 
 int main(int argc, char** argv) {
+  // A file grown past the size limit fails its write (EFBIG), which the
+  // program reports with status 1, rather than ending it without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   zeld::CommandLineSetup setup;
   setup.version = ZELD_VERSION;
 #ifdef ZELD_HAVE_WINDOW

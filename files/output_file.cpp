@@ -104,6 +104,40 @@ bool take_over_owner_and_mode(int fd, const struct stat& existing) {
 
 }  // namespace
 
+namespace {
+
+// The descriptor a name stands for, read from the name alone.
+std::optional<int> descriptor_named(const std::string& name) {
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
+    const std::string number = name.substr(folder.size());
+    if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(number);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> output_descriptor(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    if (const auto fd = descriptor_named(current.lexically_normal().string())) return fd;
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path link = std::filesystem::read_symlink(current, error);
+    if (error) return std::nullopt;
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  return std::nullopt;
+}
+
 std::filesystem::path output_target(const std::filesystem::path& path) {
   std::filesystem::path current = path;
   for (int links = 0;; ++links) {
@@ -136,6 +170,9 @@ void discard(const PreparedFile& file) {
 // removes it and throws. Call with a TemporaryFileWatch alive.
 PreparedFile prepare(const std::filesystem::path& path, std::string_view bytes) {
   if (path.empty()) fail(path, "no file name");
+  if (output_descriptor(path)) {
+    fail(path, "a file of several written together cannot go to a descriptor");
+  }
   PreparedFile file;
   file.asked = path;
   file.target = output_target(path);
@@ -164,25 +201,52 @@ PreparedFile prepare(const std::filesystem::path& path, std::string_view bytes) 
   return file;
 }
 
-// The temporary takes the target's name; on failure it is removed.
-void commit(const PreparedFile& file) {
+// The temporary takes the target's name; on failure it is removed. Returns
+// what now stands under the name.
+PlacedFile commit(const PreparedFile& file) {
   const WatchedSignalsBlocked blocked;
+  struct stat status {};
+  const bool known = ::lstat(file.temporary.c_str(), &status) == 0;
   if (std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     const int error = errno;
     discard(file);
     fail_errno(file.asked, error);
   }
   unregister_temporary(file.slot);
+  PlacedFile placed{file.target, 0, 0};
+  if (known) {
+    placed.device = static_cast<unsigned long long>(status.st_dev);
+    placed.inode = static_cast<unsigned long long>(status.st_ino);
+  }
+  return placed;
 }
 
 }  // namespace
 
 void write_output_file(const std::filesystem::path& path, std::string_view bytes) {
+  if (const auto fd = output_descriptor(path)) {
+    // Into the descriptor itself, after what standard output holds, as a
+    // shell's redirection left it (appending where it appends).
+    std::fflush(nullptr);
+    if (!write_whole(*fd, bytes)) fail_errno(path, errno);
+    return;
+  }
   const TemporaryFileWatch watch;
   commit(prepare(path, bytes));
 }
 
-void write_output_files(const std::vector<OutputFileContent>& files) {
+bool remove_placed_file(const PlacedFile& file) {
+  struct stat status {};
+  if (::lstat(file.path.c_str(), &status) != 0) return false;
+  if (static_cast<unsigned long long>(status.st_dev) != file.device ||
+      static_cast<unsigned long long>(status.st_ino) != file.inode) {
+    return false;
+  }
+  return ::unlink(file.path.c_str()) == 0;
+}
+
+void write_output_files(const std::vector<OutputFileContent>& files,
+                        std::vector<PlacedFile>* placed) {
   const TemporaryFileWatch watch;
   std::vector<PreparedFile> prepared;
   try {
@@ -193,7 +257,8 @@ void write_output_files(const std::vector<OutputFileContent>& files) {
   }
   for (std::size_t k = 0; k < prepared.size(); ++k) {
     try {
-      commit(prepared[k]);
+      const PlacedFile file = commit(prepared[k]);
+      if (placed) placed->push_back(file);
     } catch (const OutputFileError&) {
       for (std::size_t rest = k + 1; rest < prepared.size(); ++rest) discard(prepared[rest]);
       throw;

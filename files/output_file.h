@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,8 +28,15 @@ class OutputFileError : public std::runtime_error {
 };
 
 // Writes `bytes` as the whole content of `path`. Throws OutputFileError, the
-// existing file (if any) untouched and no temporary file left beside it.
+// existing file (if any) untouched and no temporary file left beside it. A
+// path that names a descriptor (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, or a link to one) is written into that descriptor, as
+// `-` would be, never replaced: what the shell sent there stays.
 void write_output_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The descriptor `path` names, through its chain of links: /dev/stdin,
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N; none for any other.
+std::optional<int> output_descriptor(const std::filesystem::path& path);
 
 // One file of several written together.
 struct OutputFileContent {
@@ -41,8 +49,21 @@ struct OutputFileContent {
 // leaves every existing file as it was and no new one. Only a rename that
 // fails after others have been done (rare: the temporaries stand beside
 // their targets) leaves those earlier files replaced. Throws OutputFileError
-// naming the file that failed.
-void write_output_files(const std::vector<OutputFileContent>& files);
+// naming the file that failed; refuses a path that names a descriptor.
+// Each file that took its name is added to `placed`, where given, with the
+// device and inode it was placed as, so that a caller may take back just
+// what it placed when a later file fails.
+struct PlacedFile {
+  std::filesystem::path path;  // the target, links followed
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+void write_output_files(const std::vector<OutputFileContent>& files,
+                        std::vector<PlacedFile>* placed = nullptr);
+
+// Removes `file` if the name still holds the very file placed there (same
+// device and inode); true when it did.
+bool remove_placed_file(const PlacedFile& file);
 
 // The file a write to `path` replaces: `path` itself, or the file its chain
 // of symbolic links ends at (which need not exist yet). Throws

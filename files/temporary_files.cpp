@@ -20,6 +20,7 @@ enum SlotState : int { kFree, kBusy, kArmed };
 
 struct Slot {
   std::atomic<int> state{kFree};
+  bool directory = false;
   char path[4096];
 };
 
@@ -34,7 +35,14 @@ bool installed[NSIG];             // whether ours replaced the previous one
 extern "C" void remove_temporaries_and_end(int signal) {
   const int saved_errno = errno;
   for (Slot& slot : slots) {
-    if (slot.state.load() == kArmed) ::unlink(slot.path);
+    if (slot.state.load() == kArmed && !slot.directory) ::unlink(slot.path);
+  }
+  // The directories once their files are gone, innermost first whatever
+  // their order in the slots: a pass for each level of nesting at most.
+  for (std::size_t pass = 0; pass < kSlots; ++pass) {
+    for (Slot& slot : slots) {
+      if (slot.state.load() == kArmed && slot.directory) ::rmdir(slot.path);
+    }
   }
   // The previous action was the default one (ours is installed over no
   // other): end the program as that signal does, once this handler returns
@@ -75,16 +83,29 @@ TemporaryFileWatch::~TemporaryFileWatch() {
   }
 }
 
-int register_temporary(const std::string& path) {
+namespace {
+
+int register_slot(const std::string& path, bool directory) {
   if (path.size() >= sizeof(Slot::path)) return -1;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     int expected = kFree;
     if (!slots[i].state.compare_exchange_strong(expected, kBusy)) continue;
     std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].directory = directory;
     slots[i].state.store(kArmed);
     return static_cast<int>(i);
   }
   return -1;
+}
+
+}  // namespace
+
+int register_temporary(const std::string& path) {
+  return register_slot(path, false);
+}
+
+int register_temporary_directory(const std::string& path) {
+  return register_slot(path, true);
 }
 
 void unregister_temporary(int slot) {

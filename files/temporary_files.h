@@ -1,5 +1,6 @@
 // The temporary files an output file is written to before it takes its name,
-// removed when a signal ends the program in the middle of a write. The
+// and the directories made for them, removed when a signal ends the program
+// in the middle of a write. The
 // registry is a fixed set of slots that a signal handler can read without
 // allocating or locking.
 #pragma once
@@ -25,6 +26,9 @@ class TemporaryFileWatch {
 // Registers `path` for removal. Returns its slot, or -1 when every slot is
 // taken or the path is too long (a signal would then leave it behind).
 int register_temporary(const std::string& path);
+// Registers a directory this run made, removed by the same signals after
+// every temporary file if it is empty by then. Returns its slot, or -1.
+int register_temporary_directory(const std::string& path);
 // Takes the slot's path out of the registry again (it was renamed or
 // removed); -1 does nothing.
 void unregister_temporary(int slot);

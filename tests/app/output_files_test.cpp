@@ -123,6 +123,64 @@ TEST(OutputFiles, AKicadProjectOnAFullDiskKeepsTheProjectThatWasThere) {
   }
 }
 
+// /dev/stdout as an output file is standard output itself: what the shell
+// sent there before and after stays, a pipe works, and a batch's picture
+// goes between its answers.
+TEST(OutputFiles, ADescriptorPathIsWrittenIntoTheDescriptor) {
+  ScratchDirectory directory;
+  const std::string z = "'" + kZeld + "' ";
+  const std::string netlist = output_of(z + "spice --order 2 --cutoff 1000");
+  const std::string in = "cd '" + directory.path().string() + "' && ";
+  EXPECT_EQ(output_of(in + "echo keep > log && " + z +
+                      "spice --order 2 --cutoff 1000 -o /dev/stdout >> log; echo $?; cat log"),
+            "0\nkeep\n" + netlist);
+  EXPECT_EQ(output_of(in + "{ echo '* header'; " + z +
+                      "spice --order 2 --cutoff 1000 -o /dev/stdout; echo '* footer'; } > g.cir; "
+                      "cat g.cir"),
+            "* header\n" + netlist + "* footer\n");
+  EXPECT_EQ(output_of(z + "spice --order 2 --cutoff 1000 -o /dev/stdout | cat"), netlist);
+  const std::string answers = output_of(
+      in + "echo '{\"order\":2,\"cutoff\":\"1000\",\"png\":\"/dev/stdout\"}' | " + z +
+      "design --batch | cat");
+  EXPECT_EQ(answers.substr(0, 4), "\x89PNG");
+  EXPECT_EQ(answers.back(), '\n');
+  EXPECT_NE(answers.find("IEND\xae\x42\x60\x82{\"order\":2"), std::string::npos);
+  EXPECT_EQ(names_in(directory.path()), (std::set<std::string>{"g.cir", "log"}));
+}
+
+// Past the file-size limit, without the shell's help, a write fails with the
+// program's own line and status 1, and a project leaves nothing it made.
+TEST(OutputFiles, TheFileSizeLimitIsAFailedWriteWithItsLine) {
+  ScratchDirectory directory;
+  const std::string err = output_of("cd '" + directory.path().string() + "' && ulimit -f 1 && '" +
+                                    kZeld +
+                                    "' schematic --order 10 --cutoff 1000 --alignment butterworth "
+                                    "-o s.svg 2>&1; echo \"status $?\"; '" +
+                                    kZeld +
+                                    "' kicad --order 10 --cutoff 1000 --alignment butterworth -o "
+                                    "a/b 2>&1; echo \"status $?\"");
+  EXPECT_EQ(err,
+            "zeld: cannot write s.svg: File too large\nstatus 1\n"
+            "zeld: cannot write a/b/filter.kicad_sch: File too large\nstatus 1\n");
+  EXPECT_TRUE(names_in(directory.path()).empty());
+}
+
+// Two runs into one folder take turns: the project is always one run's.
+TEST(OutputFiles, KicadRunsIntoOneFolderLeaveOneRunsProject) {
+  ScratchDirectory directory;
+  const std::string z = "'" + kZeld + "' ";
+  const std::string in = "cd '" + directory.path().string() + "' && ";
+  for (int round = 0; round < 12; ++round) {
+    output_of(in + "rm -rf p; " + z + "kicad --order 8 --cutoff 1000 --alignment butterworth -o p & " +
+              z + "kicad --order 3 --cutoff 1000 --alignment bessel -o p & wait");
+    const std::string net = read_bytes(directory / "p" / "filter.net");
+    const std::string sheet = read_bytes(directory / "p" / "filter.kicad_sch");
+    // Eight resistors of the fourth-order stages against five of the Bessel's.
+    const bool eighth = net.find("(ref \"R8\")") != std::string::npos;
+    EXPECT_EQ(sheet.find("\"Reference\" \"R8\"") != std::string::npos, eighth) << round;
+  }
+}
+
 TEST(OutputFiles, SixWritersRacingOnOneNetlistLeaveOneWholeNetlist) {
   ScratchDirectory directory;
   const fs::path netlist = directory / "lowpass.cir";

@@ -4,6 +4,7 @@
 #include "files/output_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -244,6 +245,56 @@ TEST(OutputFile, RacingWritersLeaveOneWholeFile) {
   EXPECT_NE(std::find(contents.begin(), contents.end(), written), contents.end())
       << written.size() << " bytes, not one writer's file";
   EXPECT_EQ(names_in(directory.path()), std::set<std::string>{"lowpass.cir"});
+}
+
+}  // namespace
+}  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// A name that stands for a descriptor is written into it, as the shell left
+// it (appending after what was there), and never replaced.
+TEST(OutputFile, ADescriptorPathIsWrittenIntoTheDescriptor) {
+  for (const std::string& name : {std::string("/dev/fd/"), std::string("/proc/self/fd/")}) {
+    ScratchDirectory directory;
+    const fs::path log = directory / "log";
+    write_bytes(log, "keep\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    write_output_file(name + std::to_string(fd), "netlist\n");
+    ::close(fd);
+    EXPECT_EQ(read_bytes(log), "keep\nnetlist\n") << name;
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+    EXPECT_EQ(names_in(directory.path()), std::set<std::string>{"log"}) << name;
+  }
+  EXPECT_EQ(output_descriptor("/dev/stdout"), 1);
+  EXPECT_EQ(output_descriptor("/dev/stderr"), 2);
+  EXPECT_FALSE(output_descriptor("/dev/null"));
+  EXPECT_FALSE(output_descriptor("/dev/fd/1x"));
+  // Several files written as one cannot share a descriptor.
+  EXPECT_THROW(write_output_files({{"/dev/stdout", "a"}}), OutputFileError);
+}
+
+// A file placed by a run is taken back only while its name still holds that
+// very file: another run's file under the name stays.
+TEST(OutputFile, APlacedFileIsRemovedOnlyWhileItIsTheOneThatWasPlaced) {
+  ScratchDirectory directory;
+  const fs::path first = directory / "a.net";
+  std::vector<PlacedFile> placed;
+  write_output_files({{first, "mine"}}, &placed);
+  ASSERT_EQ(placed.size(), 1u);
+  write_output_file(first, "another run's");  // a new file under the name
+  EXPECT_FALSE(remove_placed_file(placed[0]));
+  EXPECT_EQ(read_bytes(first), "another run's");
+  placed.clear();
+  write_output_files({{first, "mine again"}}, &placed);
+  EXPECT_TRUE(remove_placed_file(placed[0]));
+  EXPECT_FALSE(fs::exists(first));
 }
 
 }  // namespace
