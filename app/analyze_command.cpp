@@ -275,12 +275,12 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
           if (request.design.json) {
             auto json = analysis_json(report);
             json["sweep"] = sweep_json(ideal_sweep, chosen_sweep);
-            out << json.dump(2) << '\n';
+            out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
           } else {
             write_sweep_csv(ideal_sweep, chosen_sweep, out);
           }
         } else if (request.design.json) {
-          out << analysis_json(report).dump(2) << '\n';
+          out << analysis_json(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         } else {
           write_analysis_text(report, out);
         }

@@ -234,7 +234,7 @@ std::string cascade_report_json(const DesignOutcome& outcome) {
     if (*named.figures) response[named.key] = json_figures(**named.figures);
   }
   json["response"] = response;
-  return json.dump(2);
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace zeld

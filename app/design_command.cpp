@@ -65,7 +65,7 @@ std::string indent(int depth) {
 }
 
 std::string json_string(const std::string& text) {
-  return nlohmann::json(text).dump();
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Members given as names and values already in JSON, laid out as dump(2) does.
@@ -90,7 +90,7 @@ std::string json_array(const std::vector<std::string>& items, int depth) {
 
 // A member's value laid out by dump(2) one level in.
 std::string nested_json(const nlohmann::ordered_json& value) {
-  std::string text = value.dump(2);
+  std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string shifted;
   for (const char c : text) {
     shifted += c;
@@ -166,7 +166,7 @@ int run_cascade_design(const DesignRequest& request, const ResolvedRequest& reso
         if (request.json) {
           auto json = nlohmann::ordered_json::parse(cascade_report_json(outcome));
           json["warnings"] = warnings_json(warnings);
-          out << json.dump(2) << '\n';
+          out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         } else {
           for (const std::string& line : cascade_report_lines(outcome)) out << line << '\n';
           write_warning_lines(warnings, out);

@@ -22,7 +22,7 @@ std::string kicad_project_file(std::string_view name) {
       {"schematic", {{"legacy_lib_dir", ""}, {"legacy_lib_list", nlohmann::ordered_json::array()}}},
       {"sheets", nlohmann::ordered_json::array({nlohmann::ordered_json::array({"", ""})})},
       {"text_variables", nlohmann::ordered_json::object()}};
-  return project.dump(2) + "\n";
+  return project.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 KicadFiles kicad_files(const Cascade& cascade, const SchematicLayout& layout, std::string_view name,

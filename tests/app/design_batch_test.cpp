@@ -154,6 +154,20 @@ TEST_F(DesignBatch, AnswersABadLineWithItsErrorAndGoesOn) {
       {R"({"order":2,"cutoff":"0"})", nullptr, "--order 2 --cutoff 0"},
       {R"({"order":2,"cutoff":"1000","resistance":"5"})", nullptr,
        "--order 2 --cutoff 1000 --resistance 5"},
+      // Numbers beyond a double, nesting, values of the wrong type, a flag's
+      // value that would read as an option of its own, the help.
+      {R"({"order":2,"cutoff":1e400})", "a number beyond the range of a double", nullptr},
+      {R"([1e999])", "a number beyond the range of a double", nullptr},
+      {R"([[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[)", "not a JSON object of plain values", nullptr},
+      {R"({"order":2,"cutoff":{"a":1}})", R"("cutoff": must be a text, a number or true)", nullptr},
+      {R"({"order":2,"cutoff":{"a":[1]}})", "not a JSON object of plain values", nullptr},
+      {R"({"order":2,"cutoff":"1000","json":"--png=inj.png"})", R"("json": a flag is given as true)",
+       nullptr},
+      {R"({"order":2,"cutoff":true})", R"("cutoff": takes a text or a number, not true)", nullptr},
+      {R"({"help":true})", R"("help": a batch line is a request; zeld design --help lists the options)",
+       nullptr},
+      {R"({"order":2,"cutoff":"1000","gain":-5,"alignment":"butterworth"})", nullptr,
+       "--order 2 --cutoff 1000 --gain=-5 --alignment butterworth"},
   };
   std::vector<std::string> lines;
   for (const Bad& line : bad) lines.push_back(line.line);
@@ -169,6 +183,33 @@ TEST_F(DesignBatch, AnswersABadLineWithItsErrorAndGoesOn) {
   }
   EXPECT_EQ(answers.back(),
             json_line(run(std::string("design --json ") + kRequests[0].arguments).out));
+}
+
+// A line past 1 MiB is answered unread and the next still designed; an
+// output that fails ends the run with its line and status 1, and so does an
+// input that cannot be read.
+TEST_F(DesignBatch, BoundsItsLinesAndStopsOnAFailedOutputOrInput) {
+  const fs::path input = input_of({std::string(3 << 20, ' '), kRequests[0].line});
+  const Ran long_line = run("design --batch", input);
+  EXPECT_EQ(long_line.status, 2);
+  const std::vector<std::string> answers = lines_of(long_line.out);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], error_line("a line longer than 1 MiB"));
+  EXPECT_EQ(answers[1],
+            json_line(run(std::string("design --json ") + kRequests[0].arguments).out));
+  const std::vector<std::string> many(50, kRequests[0].line);
+  // The redirections are the test's own: what follows them is a comment.
+  const Ran full =
+      run("design --batch 2>&1 >/dev/full < '" + input_of(many).string() + "'; exit $? #");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.out, "zeld: cannot write to standard output\n");
+  const Ran directory = run("design --batch 2>&1 >/dev/null < '" +
+                            fs::temp_directory_path().string() + "'; exit $? #");
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.out, "zeld: cannot read the batch's requests: Is a directory\n");
+  const Ran closed = run("design --batch 2>&1 >/dev/null <&-; exit $? #");
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.out, "zeld: cannot read the batch's requests: Bad file descriptor\n");
 }
 
 TEST_F(DesignBatch, WritesTheRequestedPictureAsTheSingleCommandDoes) {
