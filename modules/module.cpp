@@ -23,7 +23,12 @@ Module Module::open(std::string_view name) {
   // RTLD_LOCAL keeps the module's symbols its own: the copies of the core it
   // carries never stand in for the program's. RTLD_LAZY binds each function
   // of the module's libraries at its first call, not all of them at the start.
+#ifdef ZELD_KEEP_MODULES_LOADED
+  // dlclose leaves it mapped, so that its coverage counters stay valid.
+  void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+#else
   void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+#endif
   if (handle == nullptr) {
     const char* loader_reason = ::dlerror();
     std::string reason = loader_reason != nullptr ? loader_reason : "unknown reason";
