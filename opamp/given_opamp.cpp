@@ -21,8 +21,15 @@ GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path&
     const auto table = read_opamp_table(path);
     const OpAmpPart* part = find_opamp(table, *request.name);
     if (part == nullptr) {
+      // A few of the table's names, not a long table's every one.
+      constexpr std::size_t kNamesShown = 12;
       std::string names;
-      for (const OpAmpPart& known : table) names += (names.empty() ? "" : ", ") + known.name;
+      for (std::size_t k = 0; k < table.size() && k < kNamesShown; ++k) {
+        names += (names.empty() ? "" : ", ") + table[k].name;
+      }
+      if (table.size() > kNamesShown) {
+        names += " and " + std::to_string(table.size() - kNamesShown) + " more";
+      }
       throw AnalysisError("no op-amp \"" + *request.name + "\" in " + path.string() + " (" + names +
                           ")");
     }

@@ -1,11 +1,15 @@
 #include "opamp/opamp_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <unordered_set>
 
 #include "design/data_fault.h"
 
@@ -50,13 +54,57 @@ class LineFault {
   int line_;
 };
 
-double figure(std::string_view text, const char* column, const LineFault& fault) {
+// A figure of a column, within the range the command line takes for it.
+struct Column {
+  const char* name;
+  double lowest;
+  double highest;
+};
+constexpr Column kGbw{"gbw_hz", 1e-3, 1e15};  // as --gbw
+constexpr Column kA0{"a0", 1, 1e15};           // as --a0
+constexpr Column kSlew{"slew_v_per_us", 1e-9, 1e9};
+constexpr Column kSupplyMin{"supply_min_v", 1e-3, 1e4};
+constexpr Column kSupplyMax{"supply_max_v", 1e-3, 1e4};
+
+// The text as it may be shown: printable, and no bytes that are not UTF-8
+// (a table's text reaches terminals, SVG and JSON).
+bool printable_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    const std::size_t length = byte < 0x80                  ? 1
+                               : byte >= 0xC2 && byte < 0xE0 ? 2
+                               : byte >= 0xE0 && byte < 0xF0 ? 3
+                               : byte >= 0xF0 && byte < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A name as the table keys it: case does not count.
+std::string key_of(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+double figure(std::string_view text, const Column& column, const LineFault& fault) {
   const std::string copy(text);
   errno = 0;
   char* end = nullptr;
   const double value = copy.empty() ? 0 : std::strtod(copy.c_str(), &end);
-  if (copy.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || !(value > 0)) {
-    fault(std::string(column) + " must be a number above zero, not \"" + copy + "\"");
+  if (copy.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
+      !(value >= column.lowest && value <= column.highest)) {
+    char range[80];
+    std::snprintf(range, sizeof range, "a number from %g to %g", column.lowest, column.highest);
+    fault(std::string(column.name) + " must be " + range + ", not \"" +
+          (printable_utf8(copy) ? copy : std::string("(unprintable)")) + "\"");
   }
   return value;
 }
@@ -65,6 +113,11 @@ double figure(std::string_view text, const char* column, const LineFault& fault)
 
 std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::string& file) {
   std::vector<OpAmpPart> parts;
+  std::unordered_set<std::string> names;
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    throw DataFault(file + ":1: the table starts with a byte-order mark; save it as UTF-8 "
+                           "without one");
+  }
   bool header_seen = false;
   int number = 0;
   std::size_t start = 0;
@@ -91,17 +144,23 @@ std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::strin
     }
     OpAmpPart part;
     part.name = std::string(fields[0]);
-    if (part.name.empty() || part.name.find(' ') != std::string::npos) {
-      fault("the name must be one word, not \"" + part.name + "\"");
+    const bool one_word =
+        !part.name.empty() && part.name.size() <= 40 &&
+        std::all_of(part.name.begin(), part.name.end(),
+                    [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; });
+    if (!one_word) {
+      fault("the name must be one word of up to 40 printable ASCII characters, not \"" +
+            (printable_utf8(part.name) ? part.name : std::string("(unprintable)")) + "\"");
     }
-    part.gbw_hz = figure(fields[1], "gbw_hz", fault);
-    part.a0 = figure(fields[2], "a0", fault);
-    part.slew_v_per_us = figure(fields[3], "slew_v_per_us", fault);
-    part.supply_min_v = figure(fields[4], "supply_min_v", fault);
-    part.supply_max_v = figure(fields[5], "supply_max_v", fault);
+    part.gbw_hz = figure(fields[1], kGbw, fault);
+    part.a0 = figure(fields[2], kA0, fault);
+    part.slew_v_per_us = figure(fields[3], kSlew, fault);
+    part.supply_min_v = figure(fields[4], kSupplyMin, fault);
+    part.supply_max_v = figure(fields[5], kSupplyMax, fault);
     if (part.supply_max_v < part.supply_min_v) fault("supply_max_v is below supply_min_v");
     part.source = std::string(fields[6]);
-    if (find_opamp(parts, part.name) != nullptr) fault(part.name + " is listed twice");
+    if (!printable_utf8(part.source)) fault("the source must be printable UTF-8 text");
+    if (!names.insert(key_of(part.name)).second) fault(part.name + " is listed twice");
     parts.push_back(std::move(part));
   }
   if (parts.empty()) throw DataFault(file + ": no op-amps");

@@ -63,8 +63,19 @@ TEST(OpAmpTable, ADamagedTableIsRefusedNamingFileAndLine) {
        "my.tsv:3: a part needs 7 tab-separated fields, "
        "this line has 3"},
       {kHeader + part + "X2\t1 MHz\t1e5\t0.5\t5\t30\ts\n",
-       "my.tsv:3: gbw_hz must be a number above zero, not \"1 MHz\""},
-      {kHeader + "X2\t1e6\t-3\t0.5\t5\t30\ts\n", "my.tsv:2: a0 must be a number above zero"},
+       "my.tsv:3: gbw_hz must be a number from 0.001 to 1e+15, not \"1 MHz\""},
+      {kHeader + "X2\t1e6\t-3\t0.5\t5\t30\ts\n", "my.tsv:2: a0 must be a number from 1 to 1e+15"},
+      // The figures within the ranges the command line takes for them.
+      {kHeader + "X2\t1e-300\t1e5\t0.5\t5\t30\ts\n", "my.tsv:2: gbw_hz must be a number from"},
+      {kHeader + "X2\t1e6\t0.5\t0.5\t5\t30\ts\n", "my.tsv:2: a0 must be a number from 1"},
+      // Names and sources a terminal, an SVG or JSON can show.
+      {kHeader + "X\x1b[2J\t1e6\t1e5\t0.5\t5\t30\ts\n", "my.tsv:2: the name must be one word"},
+      {kHeader + "caf\xe9\t1e6\t1e5\t0.5\t5\t30\ts\n",
+       "my.tsv:2: the name must be one word of up to 40 printable ASCII characters, not "
+       "\"(unprintable)\""},
+      {kHeader + "X3\t1e6\t1e5\t0.5\t5\t30\tsheet \xff\n",
+       "my.tsv:2: the source must be printable UTF-8 text"},
+      {"\xEF\xBB\xBF" + kHeader + part, "my.tsv:1: the table starts with a byte-order mark"},
       {kHeader + "X2\t1e6\t1e5\tnan\t5\t30\ts\n", "my.tsv:2: slew_v_per_us must be a number"},
       {kHeader + "X2\t1e6\t1e5\t0.5\t30\t5\ts\n", "my.tsv:2: supply_max_v is below supply_min_v"},
       {kHeader + part + "x1\t1e6\t1e5\t0.5\t5\t30\ts\n", "my.tsv:3: x1 is listed twice"},
