@@ -64,8 +64,13 @@ int run_interactive(bool window, const std::filesystem::path& data_directory,
 }
 
 // Output that never reached standard output (help or version text to a full
-// disk) fails the program with one line on stderr.
+// disk) fails the program with one line on stderr; a command that failed has
+// said why already, its own output's failure among the reasons.
 int with_output_checked(int status, std::ostream& out, std::ostream& err) {
+  if (status != 0) {
+    out.flush();
+    return status;
+  }
   if (const int failed = flushed_status(out, err)) return failed;
   return status;
 }

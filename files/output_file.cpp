@@ -177,6 +177,11 @@ PreparedFile prepare(const std::filesystem::path& path, std::string_view bytes) 
   file.asked = path;
   file.target = output_target(path);
   const std::optional<struct stat> existing = existing_regular_file(path, file.target);
+  // A file its user may not write stays, as cp leaves it: a rename would
+  // replace it all the same.
+  if (existing && ::access(file.target.c_str(), W_OK) != 0 && errno == EACCES) {
+    fail(path, "Permission denied (the file is read-only)");
+  }
   int fd = -1;
   {
     // Created and registered together: a signal in between would leave it.

@@ -165,6 +165,31 @@ TEST(OutputFiles, TheFileSizeLimitIsAFailedWriteWithItsLine) {
   EXPECT_TRUE(names_in(directory.path()).empty());
 }
 
+// A standard output that cannot be written is said once, by every command.
+TEST(OutputFiles, AFullStandardOutputIsSaidOnce) {
+  for (const char* command : {"bom --order 8 --cutoff 1000 --alignment butterworth",
+                              "spice --order 2 --cutoff 1000", "design --order 2 --cutoff 1000",
+                              "analyze --order 3 --cutoff 1000", "--version"}) {
+    EXPECT_EQ(output_of("'" + kZeld + "' " + command + " 2>&1 >/dev/full; echo \"status $?\""),
+              "zeld: cannot write to standard output\nstatus 1\n")
+        << command;
+  }
+}
+
+// An op-amp missing from a long table is named with a few of the table's
+// parts, not all of them.
+TEST(OutputFiles, AnUnknownOpAmpOfALongTableIsOneShortLine) {
+  ScratchDirectory directory;
+  std::string table = "name\tgbw_hz\ta0\tslew_v_per_us\tsupply_min_v\tsupply_max_v\tsource\n";
+  for (int k = 0; k < 30000; ++k) table += "P" + std::to_string(k) + "\t1e6\t1e5\t1\t5\t30\tx\n";
+  write_bytes(directory / "big.tsv", table);
+  const std::string err = output_of("'" + kZeld + "' analyze --order 2 --cutoff 1000 --opamp NONE " +
+                                    "--opamp-table '" + (directory / "big.tsv").string() + "' 2>&1");
+  EXPECT_LT(err.size(), 400u) << err;
+  EXPECT_NE(err.find("P0, P1, "), std::string::npos) << err;
+  EXPECT_NE(err.find(" and 29988 more)"), std::string::npos) << err;
+}
+
 // Two runs into one folder take turns: the project is always one run's.
 TEST(OutputFiles, KicadRunsIntoOneFolderLeaveOneRunsProject) {
   ScratchDirectory directory;

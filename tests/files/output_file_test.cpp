@@ -299,3 +299,37 @@ TEST(OutputFile, APlacedFileIsRemovedOnlyWhileItIsTheOneThatWasPlaced) {
 
 }  // namespace
 }  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// A file its user may not write is refused, as cp refuses it, though a
+// rename in a writable directory would replace it.
+TEST(OutputFile, AReadOnlyFileIsRefusedAndKept) {
+  ScratchDirectory directory;
+  const fs::path file = directory / "kept.cir";
+  write_bytes(file, "was");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(directory.path(), fs::perms::all);
+  const auto refused = [&] {
+    return error_of(file, "new") ==
+           "cannot write " + file.string() + ": Permission denied (the file is read-only)";
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+  } else {
+    // Root may write any file: the refusal is a user's, tried as nobody.
+    const int status = in_child([&] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      ::_exit(refused() ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no user nobody to try as";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_EQ(read_bytes(file), "was");
+  EXPECT_EQ(names_in(directory.path()), std::set<std::string>{"kept.cir"});
+}
+
+}  // namespace
+}  // namespace zeld
