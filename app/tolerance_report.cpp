@@ -1,5 +1,7 @@
 #include "app/tolerance_report.h"
 
+#include <algorithm>
+
 #include <ostream>
 
 #include "analysis/analysis_error.h"
@@ -137,6 +139,13 @@ void write_tolerance_text(const ToleranceFigures& figures, std::ostream& out) {
       if (a.tight[p]) tight += (tight.empty() ? "" : ", ") + a.parts[p];
     }
     out << "Parts that must be tight: " << (tight.empty() ? "none" : tight) << '\n';
+    if (!a.proven_cheapest) {
+      out << formatted(
+          "Not proven the cheapest: the search stopped after %d assignments; none that costs "
+          "less than %.2f reaches the yield (within %.1f %% of this cost)\n",
+          a.tried, a.cost_lower_bound / 100.0,
+          100.0 * (a.cost - a.cost_lower_bound) / std::max(1, a.cost));
+    }
   }
 }
 
@@ -171,7 +180,11 @@ void add_tolerance_json(const ToleranceFigures& figures, nlohmann::ordered_json&
                           {"cost", a.cost / 100.0},
                           {"parts", parts},
                           {"tight", tight},
-                          {"yield", yield_json(a.yield)}};
+                          {"yield", yield_json(a.yield)},
+                          {"proven_cheapest", a.proven_cheapest},
+                          {"cost_lower_bound", a.proven_cheapest ? a.cost / 100.0
+                                                                 : a.cost_lower_bound / 100.0},
+                          {"assignments_tried", a.tried}};
   }
 }
 

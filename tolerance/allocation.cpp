@@ -9,6 +9,7 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/shared_jobs.h"
+#include "tolerance/sensitivity.h"
 #include "tolerance/yield_sampling.h"
 
 namespace zeld {
@@ -18,6 +19,12 @@ using Assignment = std::vector<int>;  // a class index per part, 0 the loosest
 
 // How sure the screen must be of a miss before it gives an assignment up.
 constexpr double kScreeningZ = 4;
+// The best-first search proves its result the cheapest; it stops after this
+// many assignments tried (its time) or held in wait (its memory), and then
+// the sensitivities guide a search of its own that ends in at most three
+// steps a part.
+constexpr int kMostTried = 10000;
+constexpr std::size_t kMostHeld = 200000;
 
 const std::array<ToleranceClass, 4>& classes_of(const CircuitPart& part) {
   return part.kind == PartKind::Resistor ? kResistorClasses : kCapacitorClasses;
@@ -68,8 +75,9 @@ class Search {
 
   // Best first: the cheapest untried assignment next, in batches that the
   // threads share; the search ends once nothing untried is cheaper than the
-  // cheapest that reached the yield.
-  std::optional<Assignment> cheapest() {
+  // cheapest that reached the yield, or at its bounds, with `lower_bound`
+  // the cost below which no untried assignment lies.
+  std::optional<Assignment> cheapest(bool& proven, int& lower_bound, int& tried) {
     using Entry = std::pair<int, Assignment>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     std::set<Assignment> seen;
@@ -78,13 +86,21 @@ class Search {
     seen.insert(loosest);
     std::optional<Entry> best;
     const int batch_size = std::max(1, 6 * threads_);
+    proven = true;
+    tried = 0;
     while (!queue.empty() && (!best || queue.top() < *best)) {
+      if (tried >= kMostTried || seen.size() > kMostHeld) {
+        proven = false;
+        lower_bound = queue.top().first;
+        break;
+      }
       std::vector<Entry> batch;
       while (!queue.empty() && static_cast<int>(batch.size()) < batch_size &&
              (!best || queue.top() < *best)) {
         batch.push_back(queue.top());
         queue.pop();
       }
+      tried += static_cast<int>(batch.size());
       std::vector<char> reached(batch.size(), 0);
       share_jobs(static_cast<int>(batch.size()), threads_, [&](int k) {
         reached[k] = passes_screen(batch[k].second) && reaches(batch[k].second);
@@ -103,6 +119,53 @@ class Search {
     }
     if (!best) return std::nullopt;
     return best->second;
+  }
+
+  // Where the best-first search stops short: from the loosest classes, the
+  // part that steers the filter most per unit of cost is tightened a class
+  // at a time until the yield is reached, then each tightened part, the
+  // least steering first, loosened back as far as the yield allows.
+  // `weights` holds each part's largest sensitivity.
+  Assignment guided(const std::vector<double>& weights, const Assignment& tightest) const {
+    const std::size_t n = circuit_.parts.size();
+    Assignment a(n, 0);
+    const auto full_reach = [&](const Assignment& trial) {
+      return passes_screen(trial) && samples_
+                                         .count_passing(circuit_, model_, cutoff_hz_, mask_,
+                                                        tolerances(trial), threads_,
+                                                        samples_.samples() - needed_)
+                                         .has_value();
+    };
+    while (!full_reach(a)) {
+      std::optional<std::size_t> pick;
+      double pick_gain = -1;
+      for (std::size_t p = 0; p < n; ++p) {
+        const auto& classes = classes_of(circuit_.parts[p]);
+        if (a[p] + 1 >= static_cast<int>(classes.size())) continue;
+        const double narrowing = classes[a[p]].tolerance_pct - classes[a[p] + 1].tolerance_pct;
+        const double dearer = classes[a[p] + 1].cost - classes[a[p]].cost;
+        const double gain = (weights[p] + 1e-12) * narrowing / dearer;
+        if (gain > pick_gain) {
+          pick_gain = gain;
+          pick = p;
+        }
+      }
+      if (!pick) return tightest;
+      ++a[*pick];
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t p = 0; p < n; ++p) order[p] = p;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return weights[x] < weights[y]; });
+    for (const std::size_t p : order) {
+      while (a[p] > 0) {
+        Assignment looser = a;
+        --looser[p];
+        if (!full_reach(looser)) break;
+        a = looser;
+      }
+    }
+    return a;
   }
 
  private:
@@ -144,7 +207,24 @@ Allocation allocate_tolerances(const Circuit& circuit, const OpAmpModel& model, 
     throw UnreachableTarget(text);
   }
   Allocation allocation;
-  const Assignment best = search.cheapest().value_or(tightest);
+  int lower_bound = 0;
+  Assignment best = search.cheapest(allocation.proven_cheapest, lower_bound, allocation.tried)
+                        .value_or(tightest);
+  if (!allocation.proven_cheapest) {
+    // The search's own best so far against the guided one: the cheaper.
+    const Sensitivities s = compute_sensitivities(circuit, model);
+    std::vector<double> weights(circuit.parts.size(), 0);
+    for (std::size_t p = 0; p < weights.size(); ++p) {
+      weights[p] = std::fabs(s.f_3db[p]);
+      for (const StageSensitivity& stage : s.stages) {
+        weights[p] = std::max(weights[p], std::fabs(stage.f0[p]));
+        if (!stage.q.empty()) weights[p] = std::max(weights[p], std::fabs(stage.q[p]));
+      }
+    }
+    const Assignment guided = search.guided(weights, tightest);
+    if (search.cost(guided) < search.cost(best)) best = guided;
+    allocation.cost_lower_bound = std::min(lower_bound, search.cost(best));
+  }
   allocation.cost = search.cost(best);
   allocation.tolerance_pct = search.tolerances(best);
   for (std::size_t p = 0; p < best.size(); ++p) {

@@ -2,7 +2,10 @@
 // of its kind's classes, the total cost the sum of the parts' costs, searched
 // best first (cheapest assignment first) over the yield's samples, each
 // assignment screened and given up once its miss is certain at four standard
-// deviations, the one taken counted on every sample.
+// deviations, the one taken counted on every sample. The search is bounded
+// in the assignments it tries and holds: where it stops short, a search
+// guided by the parts' sensitivities finishes it, and the result says it is
+// not proven the cheapest, with the cost below which none lies.
 #pragma once
 
 #include <array>
@@ -43,6 +46,12 @@ struct Allocation {
   std::vector<bool> tight;            // tighter than its kind's loosest class
   int cost = 0;                       // the sum of the parts' costs
   YieldFigures yield;                 // with these classes, over all the samples
+  // Whether the search proved it the cheapest; where it stopped at its bounds
+  // (a large circuit), no assignment cheaper than `cost_lower_bound` reaches
+  // the target, and the classes are the cheapest found.
+  bool proven_cheapest = true;
+  int cost_lower_bound = 0;
+  int tried = 0;  // the assignments the search tried
 };
 
 // The cheapest assignment of classes whose yield over the request's samples

@@ -7,6 +7,8 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/classic_cascade.h"
+#include "cascade/prototype.h"
+#include "tests/analysis/cascade_fixture.h"
 
 namespace zeld {
 namespace {
@@ -56,7 +58,35 @@ TEST(Allocation, FindsTheCheapestAssignmentThatReachesTheTarget) {
     EXPECT_EQ(allocation.tolerance_pct[1], 10);  // the follower's resistor stays loose
     EXPECT_FALSE(allocation.tight[1]);
     EXPECT_TRUE(allocation.tight[0] || allocation.tight[2]);
+    EXPECT_TRUE(allocation.proven_cheapest);
   }
+}
+
+// An eighth-order Butterworth low-pass of 24 parts (4^24 assignments): the
+// search ends at its bounds, reaches the target, and says how far from
+// proven its cost may be.
+TEST(Allocation, ALargeCircuitEndsAtTheSearchsBoundsAndSaysSo) {
+  const auto stages = prototype_stages(Alignment::Butterworth, FilterType::Lowpass, 8, 0, 1000);
+  testing::CascadeBuilder builder(FilterType::Lowpass);
+  for (std::size_t k = 0; k < stages.size(); ++k) {
+    builder.add({testing::Shape::SallenKeyLowpass, stages[k].f0_hz, *stages[k].q},
+                k + 1 == stages.size());
+  }
+  const Circuit circuit = make_circuit(builder.build(1000), ValueSet::Ideal);
+  Mask mask;
+  mask.pass = MaskLimit{800, 1};
+  mask.stop = MaskLimit{3000, 40};
+  YieldRequest request;
+  request.samples = 500;
+  request.seed = 5;
+  const Allocation allocation = allocate_tolerances(circuit, {}, 1000, mask, request, 0.9);
+  EXPECT_FALSE(allocation.proven_cheapest);
+  EXPECT_GE(allocation.yield.fraction, 0.9);
+  EXPECT_GT(allocation.cost_lower_bound, 0);
+  EXPECT_LE(allocation.cost_lower_bound, allocation.cost);
+  // Its classes reach the target on their own count.
+  request.tolerance_pct = allocation.tolerance_pct;
+  EXPECT_GE(compute_yield(circuit, {}, 1000, mask, request).fraction, 0.9);
 }
 
 TEST(Allocation, RefusesWhatNoClassesReach) {
