@@ -11,6 +11,11 @@
 #include <string>
 #include <unordered_set>
 
+#include <sys/stat.h>
+
+#include <mutex>
+#include <optional>
+
 #include "design/data_fault.h"
 
 namespace zeld {
@@ -168,6 +173,35 @@ std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::strin
 }
 
 std::vector<OpAmpPart> read_opamp_table(const std::filesystem::path& path) {
+  // The table read last, kept while its file stays the same: a batch asks
+  // for it with every request.
+  struct Kept {
+    std::filesystem::path path;
+    struct stat status {};
+    std::vector<OpAmpPart> parts;
+  };
+  static std::mutex kept_mutex;
+  static std::optional<Kept> kept;
+  struct stat status {};
+  const bool known = ::stat(path.c_str(), &status) == 0;
+  {
+    const std::lock_guard lock(kept_mutex);
+    if (known && kept && kept->path == path && kept->status.st_dev == status.st_dev &&
+        kept->status.st_ino == status.st_ino && kept->status.st_size == status.st_size &&
+        kept->status.st_mtim.tv_sec == status.st_mtim.tv_sec &&
+        kept->status.st_mtim.tv_nsec == status.st_mtim.tv_nsec) {
+      return kept->parts;
+    }
+  }
+  std::vector<OpAmpPart> parts = read_opamp_table_file(path);
+  if (known) {
+    const std::lock_guard lock(kept_mutex);
+    kept = Kept{path, status, parts};
+  }
+  return parts;
+}
+
+std::vector<OpAmpPart> read_opamp_table_file(const std::filesystem::path& path) {
   const std::string file = path.string();
   std::error_code error;
   const auto status = std::filesystem::status(path, error);

@@ -36,8 +36,12 @@ std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::strin
 
 // Reads and parses the table at `path`. Throws DataFault for a file that is
 // missing, not a regular file, larger than 1 MiB or unreadable, and as
-// parse_opamp_table() does.
+// parse_opamp_table() does. The table read last is kept and given again
+// while its file stays the same (device, inode, size and modification time):
+// a batch reads it once.
 std::vector<OpAmpPart> read_opamp_table(const std::filesystem::path& path);
+// The same, always read anew.
+std::vector<OpAmpPart> read_opamp_table_file(const std::filesystem::path& path);
 
 // The part of that name, case aside; nullptr when the table has none.
 const OpAmpPart* find_opamp(const std::vector<OpAmpPart>& table, std::string_view name);

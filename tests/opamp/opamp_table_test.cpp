@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "analysis/analysis_error.h"
@@ -138,6 +142,30 @@ TEST(GivenOpAmp, OwnTablesAndRefusals) {
   }
   request.table = path.string() + ".missing";
   EXPECT_THROW(given_opamp(request, kData), DataFault);
+}
+
+}  // namespace
+}  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// The table read last is given again while its file is the same, and read
+// anew once it changes, even to the same size.
+TEST(OpAmpTable, AKeptTableIsReadAnewOnceItsFileChanges) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / ("zeld-kept-" + std::to_string(::getpid()));
+  const auto write = [&](const std::string& gbw) {
+    std::ofstream(path) << kHeader << "K1\t" << gbw << "\t1e5\t1\t5\t30\tx\n";
+  };
+  write("1e6");
+  EXPECT_EQ(read_opamp_table(path).front().gbw_hz, 1e6);
+  EXPECT_EQ(read_opamp_table(path).front().gbw_hz, 1e6);
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                             std::chrono::seconds(5));
+  write("2e6");  // the same size, a new modification time
+  EXPECT_EQ(read_opamp_table(path).front().gbw_hz, 2e6);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
