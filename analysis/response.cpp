@@ -92,6 +92,12 @@ void AcResponse::set_values(std::span<const double> values) {
   find_sections();
 }
 
+void AcResponse::set_model(const OpAmpModel& model) {
+  check_opamp_model(model);
+  model_ = model;
+  derive_stage_transfers();
+}
+
 std::string AcResponse::no_solution_text(double f_hz) {
   return "the circuit's equations have no unique solution at " + hertz_text(f_hz);
 }

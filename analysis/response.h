@@ -85,6 +85,10 @@ class AcResponse {
   // One value per part of the circuit, in its order. Throws AnalysisError
   // for a value that makes no circuit; the previous values then stay.
   void set_values(std::span<const double> values);
+  // Other op-amps for the same circuit and values: only what they change is
+  // derived anew. Throws AnalysisError as the constructor does; the previous
+  // model then stays.
+  void set_model(const OpAmpModel& model);
 
   // Vout/Vin at f_hz (0 is DC). Throws AnalysisError when the equations have
   // no unique solution there.
@@ -190,6 +194,9 @@ class AcResponse {
   static std::string no_solution_text(double f_hz);
   void build_stages(const Circuit& circuit);
   void fill_stages();
+  // Each stage's transfer with the model's op-amps, from its filled matrices
+  // (1/A(s) = 1/a0 + s/(2 pi gbw): zero for the ideal op-amp).
+  void derive_stage_transfers();
   void find_sections();
   template <int Size>
   static void derive_stage_transfer(const Stage& stage, double inverse_a0, double inverse_gbw,

@@ -165,9 +165,6 @@ void AcResponse::build_stages(const Circuit& circuit) {
 }
 
 void AcResponse::fill_stages() {
-  // 1/A(s) = 1/a0 + s/(2 pi gbw): zero for the ideal op-amp.
-  const double inverse_a0 = model_.inverse_a0();
-  const double inverse_gbw = model_.inverse_gbw();
   for (Stage& stage : stages_) {
     stage.a.setZero();
     stage.a_s.setZero();
@@ -189,6 +186,14 @@ void AcResponse::fill_stages() {
           break;
       }
     }
+  }
+  derive_stage_transfers();
+}
+
+void AcResponse::derive_stage_transfers() {
+  const double inverse_a0 = model_.inverse_a0();
+  const double inverse_gbw = model_.inverse_gbw();
+  for (Stage& stage : stages_) {
     derive_transfer(stage, inverse_a0, inverse_gbw, stage.transfer);
     // A high-pass's pass band lies below the op-amps' bandwidth limit.
     if (type_ == FilterType::Highpass && inverse_gbw != 0) {

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/node_groups.h"
+#include "analysis/root_search.h"
 #include "arithmetic/double_math.h"
 
 namespace zeld {
@@ -14,10 +15,11 @@ namespace {
 constexpr double kHighestGbwHz = 1e15;
 
 // Whether the -3 dB point with op-amps of `gbw_hz` lies within `allowance`
-// of `ideal_hz`; a circuit with no -3 dB point there is outside.
-bool within(const Circuit& circuit, double a0, double gbw_hz, double ideal_hz, double allowance) {
+// of `ideal_hz`; a circuit with no -3 dB point there is outside. The
+// response's model becomes that op-amp.
+bool within(AcResponse& response, double a0, double gbw_hz, double ideal_hz, double allowance) {
   try {
-    const AcResponse response(circuit, OpAmpModel{a0, gbw_hz});
+    response.set_model(OpAmpModel{a0, gbw_hz});
     return std::fabs(response.f_3db_hz() / ideal_hz - 1) <= allowance;
   } catch (const AnalysisError&) {
     return false;
@@ -82,7 +84,9 @@ Circuit stage_circuit(const Circuit& circuit, std::size_t k) {
 
 double required_gbw_hz(const Circuit& circuit, double a0, double allowance,
                        double reference_gbw_hz) {
-  const double reference_hz = AcResponse(circuit, OpAmpModel{a0, reference_gbw_hz}).f_3db_hz();
+  // One response, its op-amp set anew for every GBW tried.
+  AcResponse response(circuit, OpAmpModel{a0, reference_gbw_hz});
+  const double reference_hz = response.f_3db_hz();
   // Down from where the point holds, in steps fine enough for the point's
   // smooth course with the GBW: the first GBW that fails bounds the figure,
   // so that every GBW above it, up to the reference's, holds.
@@ -92,7 +96,7 @@ double required_gbw_hz(const Circuit& circuit, double a0, double allowance,
     // Far enough above every natural frequency that the op-amp hardly
     // matters: a twentieth of the allowance.
     passing = 100 * reference_hz;
-    while (!within(circuit, a0, passing, reference_hz, allowance / 20)) {
+    while (!within(response, a0, passing, reference_hz, allowance / 20)) {
       passing *= 4;
       if (passing > kHighestGbwHz) {
         throw AnalysisError("no op-amp up to 1e15 Hz keeps the -3 dB point within 1 %");
@@ -100,16 +104,30 @@ double required_gbw_hz(const Circuit& circuit, double a0, double allowance,
     }
   }
   double failing = passing / step;
-  while (within(circuit, a0, failing, reference_hz, allowance)) {
+  while (within(response, a0, failing, reference_hz, allowance)) {
     passing = failing;
     failing /= step;
     if (failing < 1e-9 * reference_hz) return passing;
   }
-  while (passing / failing - 1 > 1e-9) {
-    const double middle = std::sqrt(passing * failing);
-    (within(circuit, a0, middle, reference_hz, allowance) ? passing : failing) = middle;
-  }
-  return passing;
+  // The boundary between by Brent's method on log GBW, the point's move
+  // against the allowance: a handful of trials to a relative 1e-9.
+  const auto margin = [&](double log_gbw) {
+    try {
+      response.set_model(OpAmpModel{a0, std::exp(log_gbw)});
+      return allowance - std::fabs(response.f_3db_hz() / reference_hz - 1);
+    } catch (const AnalysisError&) {
+      return -1.0;
+    }
+  };
+  const double low = std::log(failing);
+  const double high = std::log(passing);
+  const double boundary =
+      std::exp(brent_root(margin, low, high, margin(low), margin(high), 1e-10, 0));
+  // On the side that holds.
+  return within(response, a0, boundary, reference_hz, allowance) ? boundary
+         : within(response, a0, boundary * (1 + 1e-9), reference_hz, allowance)
+             ? boundary * (1 + 1e-9)
+             : passing;
 }
 
 std::vector<double> required_slew_v_per_us(const Circuit& circuit, double swing_vpp,
