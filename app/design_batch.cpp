@@ -100,21 +100,35 @@ std::vector<std::string> arguments_of(const std::vector<std::pair<std::string, j
   return arguments;
 }
 
-// The design command as the command line has it, set up and parsed anew for
-// each line: nothing one line leaves in the parser reaches the next.
+// CLI11 2.1's App::clear() leaves the order in which options were parsed,
+// which then grows with every line: this clears it too, through the member
+// a derived class may name.
+class ParserReset : public CLI::App {
+ public:
+  static void clear(CLI::App& app) {
+    app.clear();
+    (app.*&ParserReset::parse_order_).clear();
+    for (CLI::App* sub : app.get_subcommands({})) clear(*sub);
+  }
+};
+
+// The design command as the command line has it, set up once and left as
+// new before each line: nothing one line leaves in the parser reaches the
+// next.
 class BatchLines {
  public:
   explicit BatchLines(std::filesystem::path data_directory)
-      : data_directory_(std::move(data_directory)) {}
+      : data_directory_(std::move(data_directory)) {
+    design_ = program_.add_subcommand("design");
+    add_design_options(*design_, request_, png_);
+  }
 
   // The request `line` asks for; false, with the reason in `refusal`, for a
   // line the command line would refuse.
   bool read(const std::string& line, DesignRequest& request, std::string& refusal) {
-    CLI::App program{"", "zeld"};
-    CLI::App* design = program.add_subcommand("design");
-    DesignRequest asked;
-    std::string png;
-    add_design_options(*design, asked, png);
+    request_ = DesignRequest{};
+    png_.clear();
+    ParserReset::clear(program_);
     std::vector<std::string> arguments;
     try {
       const auto members = request_members(line);
@@ -125,7 +139,7 @@ class BatchLines {
           throw std::invalid_argument(
               "\"help\": a batch line is a request; zeld design --help lists the options");
         }
-        const CLI::Option* option = design->get_option_no_throw("--" + key);
+        const CLI::Option* option = design_->get_option_no_throw("--" + key);
         if (option == nullptr || key.empty()) continue;  // the parser names it
         const bool flag = option->get_items_expected_max() == 0;
         if (flag && !value.is_boolean()) {
@@ -143,24 +157,28 @@ class BatchLines {
     // The parser takes the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
-      program.parse(reversed);
+      program_.parse(reversed);
     } catch (const CLI::ParseError& error) {
-      refusal = reason_of(command_line_error(program, error, arguments));
+      refusal = reason_of(command_line_error(program_, error, arguments));
       return false;
     }
-    if (png == "-") {
+    if (png_ == "-") {
       refusal = "design: --png - would write into the batch's answers";
       return false;
     }
-    request = asked;
+    request = request_;
     request.json = true;
     request.data_directory = data_directory_;
-    if (!png.empty()) request.png = png;
+    if (!png_.empty()) request.png = png_;
     return true;
   }
 
  private:
   std::filesystem::path data_directory_;
+  CLI::App program_{"", "zeld"};
+  CLI::App* design_ = nullptr;
+  DesignRequest request_;
+  std::string png_;
 };
 
 enum class LineRead { Line, TooLong, End };
