@@ -302,20 +302,20 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
 
 // Each number as printf's %.10g writes it, without the locale and the format
 // string parsed per number.
-void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
-                     std::ostream& out) {
+void write_sweep_csv(LogSweep& ideal, LogSweep& chosen, std::ostream& out) {
   out << "f_hz,ideal_gain_db,ideal_phase_deg,chosen_gain_db,chosen_phase_deg\n";
   // Whole rows gathered in a buffer of 8 KiB, written out as it fills.
   constexpr std::size_t kRowLength = 5 * kTenDigitTextLength;
   char buffer[8192];
   char* end = buffer;
-  for (std::size_t k = 0; k < ideal.size(); ++k) {
+  SweepPoint i{};
+  SweepPoint c{};
+  while (ideal.next(i) && chosen.next(c)) {
     if (end + kRowLength > buffer + sizeof buffer) {
       out.write(buffer, end - buffer);
       end = buffer;
     }
-    for (const double value : {ideal[k].f_hz, ideal[k].gain_db, ideal[k].phase_deg,
-                               chosen[k].gain_db, chosen[k].phase_deg}) {
+    for (const double value : {i.f_hz, i.gain_db, i.phase_deg, c.gain_db, c.phase_deg}) {
       end = write_ten_digits(end, value);
       *end++ = ',';
     }
@@ -324,17 +324,35 @@ void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<Swe
   out.write(buffer, end - buffer);
 }
 
-nlohmann::ordered_json sweep_json(const std::vector<SweepPoint>& ideal,
-                                  const std::vector<SweepPoint>& chosen) {
-  nlohmann::ordered_json points = nlohmann::ordered_json::array();
-  for (std::size_t k = 0; k < ideal.size(); ++k) {
-    points.push_back({{"f_hz", ideal[k].f_hz},
-                      {"ideal_gain_db", ideal[k].gain_db},
-                      {"ideal_phase_deg", ideal[k].phase_deg},
-                      {"chosen_gain_db", chosen[k].gain_db},
-                      {"chosen_phase_deg", chosen[k].phase_deg}});
+void write_sweep_json(const nlohmann::ordered_json& report, LogSweep& ideal, LogSweep& chosen,
+                      std::ostream& out) {
+  // The report without its closing brace, then the points one by one, each
+  // laid out as dump(2) lays out an array's object two levels in.
+  std::string head = report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  head.erase(head.rfind('}'));
+  while (!head.empty() && head.back() == '\n') head.pop_back();
+  out << head << (report.empty() ? "\n" : ",\n") << "  \"sweep\": [";
+  SweepPoint i{};
+  SweepPoint c{};
+  bool first = true;
+  std::string text;
+  std::string indented;
+  while (ideal.next(i) && chosen.next(c)) {
+    const nlohmann::ordered_json point = {{"f_hz", i.f_hz},
+                                          {"ideal_gain_db", i.gain_db},
+                                          {"ideal_phase_deg", i.phase_deg},
+                                          {"chosen_gain_db", c.gain_db},
+                                          {"chosen_phase_deg", c.phase_deg}};
+    text = point.dump(2);
+    indented.assign(first ? "\n    " : ",\n    ");
+    for (const char ch : text) {
+      indented += ch;
+      if (ch == '\n') indented += "    ";
+    }
+    out.write(indented.data(), static_cast<std::streamsize>(indented.size()));
+    first = false;
   }
-  return points;
+  out << (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace zeld

@@ -50,10 +50,12 @@ void write_analysis_text(const AnalysisReport& report, std::ostream& out);
 std::string tolerance_miss(double deviation_pct, double resistor_class_pct);
 nlohmann::ordered_json analysis_json(const AnalysisReport& report);
 
-// The sweep of both value sets at the same frequencies.
-void write_sweep_csv(const std::vector<SweepPoint>& ideal, const std::vector<SweepPoint>& chosen,
-                     std::ostream& out);
-nlohmann::ordered_json sweep_json(const std::vector<SweepPoint>& ideal,
-                                  const std::vector<SweepPoint>& chosen);
+// The sweep of both value sets at the same frequencies, written as it is
+// made: a row, or a JSON object, a point.
+void write_sweep_csv(LogSweep& ideal, LogSweep& chosen, std::ostream& out);
+// `report` as analysis_json() lays it out with dump(2), its last member
+// "sweep", the points' array.
+void write_sweep_json(const nlohmann::ordered_json& report, LogSweep& ideal, LogSweep& chosen,
+                      std::ostream& out);
 
 }  // namespace zeld

@@ -270,12 +270,10 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
           return 2;
         }
         if (sweep) {
-          const auto ideal_sweep = log_sweep(ideal, sweep->from_hz, sweep->to_hz, sweep->points);
-          const auto chosen_sweep = log_sweep(chosen, sweep->from_hz, sweep->to_hz, sweep->points);
+          LogSweep ideal_sweep(ideal, sweep->from_hz, sweep->to_hz, sweep->points);
+          LogSweep chosen_sweep(chosen, sweep->from_hz, sweep->to_hz, sweep->points);
           if (request.design.json) {
-            auto json = analysis_json(report);
-            json["sweep"] = sweep_json(ideal_sweep, chosen_sweep);
-            out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            write_sweep_json(analysis_json(report), ideal_sweep, chosen_sweep, out);
           } else {
             write_sweep_csv(ideal_sweep, chosen_sweep, out);
           }

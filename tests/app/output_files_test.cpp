@@ -3,6 +3,7 @@
 // netlist from racing writers, and nothing left behind by a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,33 @@ TEST(OutputFiles, TheFileSizeLimitIsAFailedWriteWithItsLine) {
             "zeld: cannot write s.svg: File too large\nstatus 1\n"
             "zeld: cannot write a/b/filter.kicad_sch: File too large\nstatus 1\n");
   EXPECT_TRUE(names_in(directory.path()).empty());
+}
+
+// The peak memory, in kilobytes, of a zeld command line run to its end.
+long peak_kilobytes(const std::string& arguments) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::string command = "exec '" + kZeld + "' " + arguments + " > /dev/null";
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments;
+  return usage.ru_maxrss;
+}
+
+// A sweep is written as it is made: a long one costs no more memory than a
+// short one, as CSV and as JSON.
+TEST(OutputFiles, ALongSweepIsWrittenInTheMemoryOfAShortOne) {
+  for (const auto& [format, points] : {std::pair{"", 500000}, std::pair{" --json", 200000}}) {
+    const std::string sweep = "analyze --order 4 --cutoff 1000" + std::string(format) +
+                              " --sweep 1:100000:";
+    const long short_sweep = peak_kilobytes(sweep + "1000");
+    const long long_sweep = peak_kilobytes(sweep + std::to_string(points));
+    EXPECT_LT(long_sweep - short_sweep, 8000) << format;
+  }
 }
 
 // A standard output that cannot be written is said once, by every command.
