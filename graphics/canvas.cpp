@@ -1,7 +1,5 @@
 #include "graphics/canvas.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -58,30 +56,6 @@ Point move_direction(char letter) {
 std::uint64_t GraphicsCanvas::Identity::next() {
   static std::atomic<std::uint64_t> last{0};
   return ++last;
-}
-
-// Mapped afresh rather than taken from the heap: once a block this large has
-// been freed, the allocator keeps the next ones on its heap and would have to
-// clear them, which a program making many canvases (a batch of designs)
-// would pay for each of them.
-GraphicsCanvas::Raster::Raster() {
-  void* mapped =
-      ::mmap(nullptr, sizeof(Pixels), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  pixels_ = static_cast<Pixels*>(mapped);
-}
-
-GraphicsCanvas::Raster::Raster(const Raster& other) : Raster() {
-  *pixels_ = *other.pixels_;
-}
-
-GraphicsCanvas::Raster& GraphicsCanvas::Raster::operator=(const Raster& other) {
-  *pixels_ = *other.pixels_;
-  return *this;
-}
-
-GraphicsCanvas::Raster::~Raster() {
-  ::munmap(pixels_, sizeof(Pixels));
 }
 
 // The state enter_graphics_mode sets, with the raster black from its

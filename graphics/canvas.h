@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -97,23 +98,38 @@ class GraphicsCanvas {
   static constexpr std::uint8_t kRegionMark = 0x80;
   Extent mark_region(int x, int y, std::uint8_t border_colour);
 
-  // The pixels, zeroed: fresh pages of the system, so that a canvas that is
-  // never drawn on costs no clearing and no memory.
+  // The pixels, zeroed, taken from the heap at the first write: a canvas that
+  // is never drawn on costs no clearing and no memory.
   class Raster {
    public:
     using Pixels = std::array<std::uint8_t, kCanvasWidth * kCanvasHeight>;
-    Raster();
-    Raster(const Raster& other);
-    Raster& operator=(const Raster& other);
-    ~Raster();
-    std::uint8_t& operator[](int at) { return (*pixels_)[static_cast<std::size_t>(at)]; }
-    std::uint8_t operator[](int at) const { return (*pixels_)[static_cast<std::size_t>(at)]; }
-    Pixels::iterator begin() { return pixels_->begin(); }
-    void fill(std::uint8_t value) { pixels_->fill(value); }
-    const Pixels& all() const { return *pixels_; }
+    Raster() = default;
+    Raster(const Raster& other)
+        : pixels_(other.pixels_ ? std::make_unique<Pixels>(*other.pixels_) : nullptr) {}
+    Raster& operator=(const Raster& other) {
+      if (this != &other) {
+        pixels_ = other.pixels_ ? std::make_unique<Pixels>(*other.pixels_) : nullptr;
+      }
+      return *this;
+    }
+    std::uint8_t& operator[](int at) { return (*written())[static_cast<std::size_t>(at)]; }
+    std::uint8_t operator[](int at) const { return all()[static_cast<std::size_t>(at)]; }
+    Pixels::iterator begin() { return written()->begin(); }
+    void fill(std::uint8_t value) {
+      if (pixels_ || value != 0) written()->fill(value);
+    }
+    const Pixels& all() const { return pixels_ ? *pixels_ : blank(); }
 
    private:
-    Pixels* pixels_ = nullptr;
+    Pixels* written() {
+      if (!pixels_) pixels_ = std::make_unique<Pixels>();  // value-initialised: zeroed
+      return pixels_.get();
+    }
+    static const Pixels& blank() {
+      static const Pixels zeros{};
+      return zeros;
+    }
+    std::unique_ptr<Pixels> pixels_;
   };
 
   CanvasPixels kept_;
