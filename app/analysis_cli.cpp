@@ -3,6 +3,7 @@
 #include "app/analyze_command.h"
 #include "app/design_choice_cli.h"
 #include "app/option_checks.h"
+#include "app/si_numbers.h"
 
 namespace zeld {
 
@@ -20,7 +21,8 @@ void add_opamp_options(CLI::App& command, OpAmpRequest& opamp) {
   add_checked_option(command, "--gbw", opamp.gbw_hz,
                      "Single-pole op-amp: gain-bandwidth product in hertz, 0.001 to 1e15 (default "
                      "unbounded, or the --opamp part's)",
-                     number_in(1e-3, 1e15), "HZ");
+                     number_in(1e-3, 1e15), "HZ")
+      ->transform(si_transform(Quantity::Frequency));
   add_checked_option(command, "--a0", opamp.a0,
                      "Single-pole op-amp: open-loop DC gain, 1 to 1e15 (default unbounded, or the "
                      "--opamp part's)",
@@ -48,12 +50,14 @@ void add_tolerance_options(CLI::App& command, ToleranceOptions& tolerance) {
       command, "--pass", tolerance.pass,
       "The mask's pass band for the yield of --spread: from a hundredth of the cutoff "
       "up to HZ the gain stays within DB of the passband gain",
-      non_empty(), "HZ:DB");
+      non_empty(), "HZ:DB")
+      ->transform(si_fields_transform(Quantity::Frequency, {0}));
   add_checked_option(
       command, "--stop", tolerance.stop,
       "The mask's stop band for the yield of --spread: from HZ up to 100 HZ the gain "
       "stays at least DB below the passband gain",
-      non_empty(), "HZ:DB");
+      non_empty(), "HZ:DB")
+      ->transform(si_fields_transform(Quantity::Frequency, {0}));
   command.add_flag("--allocate", tolerance.allocate,
                    "Find the cheapest tolerance classes of the parts whose yield reaches "
                    "--target-yield");
@@ -96,6 +100,7 @@ class Commands : public AnalysisCommands {
                      "Print gain and phase from FROM to TO hertz in POINTS log-spaced steps "
                      "(default 1/100 to 100 times the cutoff, 201 points) as CSV")
         ->expected(0, 1)
+        ->transform(si_fields_transform(Quantity::Frequency, {0, 1}))
         ->default_str("")
         ->type_name("FROM:TO[:POINTS]");
     add_checked_option(*analyze_, "--spread", analyze_request_.spread,

@@ -2,6 +2,7 @@
 
 #include "app/analysis_cli.h"
 #include "app/option_checks.h"
+#include "app/si_numbers.h"
 #include "cascade/prototype.h"
 
 namespace zeld {
@@ -15,8 +16,10 @@ void add_design_request_options(CLI::App& command, DesignRequest& request) {
       ->type_name("N");
   command
       .add_option("--cutoff", request.cutoff,
-                  "Cutoff frequency in hertz, read as at the parameter prompt")
-      ->required();
+                  "Cutoff frequency in hertz: 1000, 1e3, 1k, 1 kHz (or as the parameter prompt "
+                  "reads it: 1 000, &H3E8)")
+      ->required()
+      ->transform(si_transform(Quantity::Frequency, true));
   command.add_option("--tolerance", request.tolerance,
                      "Resistor tolerance: 1, 5 or 10 per cent; anything else picks 1 %");
 }
@@ -76,7 +79,8 @@ void add_design_choice_options(CLI::App& command, DesignRequest& request) {
       .add_option("--stopband", request.stopband_hz,
                   "Without --order: the frequency where --attenuation must be reached; the "
                   "least order up to 10 that reaches it is taken")
-      ->type_name("HZ");
+      ->type_name("HZ")
+      ->transform(si_transform(Quantity::Frequency));
   command
       .add_option("--attenuation", request.attenuation_db,
                   "Without --order: the least attenuation below the passband gain at --stopband")
@@ -102,7 +106,9 @@ void add_design_choice_options(CLI::App& command, DesignRequest& request) {
           },
           "E6|E12|E24"));
   add_checked_option(command, "--resistance", request.resistance,
-                     "Impedance level in ohms, 100 to 1000000 (default 1750)", non_empty(), "OHMS");
+                     "Impedance level in ohms, 100 to 1000000 (default 1750): 4700, 4.7k, 4k7",
+                     non_empty(), "OHMS")
+      ->transform(si_transform(Quantity::Resistance));
 }
 
 void add_request_and_choice_options(CLI::App& command, DesignRequest& request) {
