@@ -1,11 +1,14 @@
 #include "app/analysis_report.h"
 
+#include "app/ascii_output.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
 
+#include "app/ascii_output.h"
 #include "app/cascade_report.h"
 #include "app/design_warnings_output.h"
 #include "app/filter_description.h"
@@ -328,7 +331,8 @@ void write_sweep_json(const nlohmann::ordered_json& report, LogSweep& ideal, Log
                       std::ostream& out) {
   // The report without its closing brace, then the points one by one, each
   // laid out as dump(2) lays out an array's object two levels in.
-  std::string head = report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string head =
+      json_for(out, report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
   head.erase(head.rfind('}'));
   while (!head.empty() && head.back() == '\n') head.pop_back();
   out << head << (report.empty() ? "\n" : ",\n") << "  \"sweep\": [";

@@ -11,6 +11,7 @@
 #include "analysis/analysis_error.h"
 #include "analysis/classic_cascade.h"
 #include "app/analysis_report.h"
+#include "app/ascii_output.h"
 #include "app/command_status.h"
 #include "app/design_plot.h"
 #include "app/design_warnings_output.h"
@@ -278,7 +279,9 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
             write_sweep_csv(ideal_sweep, chosen_sweep, out);
           }
         } else if (request.design.json) {
-          out << analysis_json(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+          out << json_for(out, analysis_json(report).dump(
+                                   2, ' ', false, nlohmann::json::error_handler_t::replace))
+              << '\n';
         } else {
           write_analysis_text(report, out);
         }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/ascii_output.h"
 #include "app/command_line_errors.h"
 #include "app/command_status.h"
 #include "app/design_choice_cli.h"
@@ -269,7 +270,7 @@ int run_design_batch(std::istream& in, std::ostream& out, std::ostream& err,
       answer = error_line(std::string("the design failed: ") + failure.what());
     }
     if (answer.starts_with("{\"error\"")) all_designed = false;
-    out << answer << '\n';
+    out << json_for(out, std::move(answer)) << '\n';
     // Each answer goes out before the batch waits for more: a program may
     // wait for it before it writes the next request.
     if (in.rdbuf()->in_avail() <= 0) out.flush();

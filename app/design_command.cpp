@@ -15,6 +15,7 @@
 #include "analysis/analysis_error.h"
 #include "analysis/classic_cascade.h"
 #include "app/analyze_command.h"
+#include "app/ascii_output.h"
 #include "app/cascade_report.h"
 #include "app/command_status.h"
 #include "app/design_outcome_output.h"
@@ -166,7 +167,8 @@ int run_cascade_design(const DesignRequest& request, const ResolvedRequest& reso
         if (request.json) {
           auto json = nlohmann::ordered_json::parse(cascade_report_json(outcome));
           json["warnings"] = warnings_json(warnings);
-          out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+          out << json_for(out, json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
+              << '\n';
         } else {
           for (const std::string& line : cascade_report_lines(outcome)) out << line << '\n';
           write_warning_lines(warnings, out);
@@ -328,14 +330,14 @@ void write_classic_circuit_design(const DesignRequest& request, const ResolvedRe
       scripted_design_warnings(order, designed, request.data_directory, opamp,
                                !request.resistance.empty(), choice.resistance_ohms);
   if (png_on_output) {
-    out.write(png_bytes.data(), static_cast<std::streamsize>(png_bytes.size()));
+    write_binary(out, png_bytes);
   } else if (request.json) {
     nlohmann::ordered_json leading = nlohmann::ordered_json::object();
     nlohmann::ordered_json trailing = nlohmann::ordered_json::object();
     if (outcome) add_outcome_fields(*outcome, leading, trailing);
     trailing["warnings"] = warnings_json(warnings);
-    out << design_json(order, designed, report.shown, leading,
-                       outcome ? &outcome->cascade : nullptr, trailing)
+    out << json_for(out, design_json(order, designed, report.shown, leading,
+                                     outcome ? &outcome->cascade : nullptr, trailing))
         << '\n';
   } else {
     for (std::size_t i = 0; i < report.rows.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "app/ascii_output.h"
 #include "app/command_line.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,16 @@ int main(int argc, char** argv) {
 #endif
   setup.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
   setup.input = &std::cin;
+  // A locale that is not UTF-8: what the program writes, in ASCII.
+  if (!zeld::environment_locale_is_utf8()) {
+    zeld::AsciiOutput out(std::cout.rdbuf());
+    zeld::AsciiOutput err(std::cerr.rdbuf());
+    std::ostream ascii_out(&out);
+    std::ostream ascii_err(&err);
+    const int status = zeld::run_command_line(argc, argv, setup, ascii_out, ascii_err);
+    ascii_out.flush();
+    ascii_err.flush();
+    return status;
+  }
   return zeld::run_command_line(argc, argv, setup, std::cout, std::cerr);
 }

@@ -38,7 +38,7 @@ constexpr char kHighAscii[129] =
     "###|++++++|+++++"   // B0
     "++++-++++++++=++"   // C0
     "+++++++++++#####"   // D0
-    "aBGpSsutFTOd8fen"   // E0
+    "aBGpSsutFTRd8fen"   // E0: the omega as R, as ohms are written (4R7)
     "=+><||/=o.. n2# ";  // F0
 
 }  // namespace

@@ -60,7 +60,7 @@ std::u32string code_points(const std::string& text) {
 
 char ascii_of(char32_t c) {
   if (c < 0x80) return static_cast<char>(c);
-  if (c == U'Ω') return 'O';
+  if (c == U'Ω') return 'R';  // as ohms are written (4R7): not an O to read as a 0
   if (c == U'µ') return 'u';
   return '?';
 }

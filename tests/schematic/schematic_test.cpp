@@ -72,7 +72,7 @@ TEST_P(SchematicTest, SvgAndCellsNameEveryPartWithItsValue) {
     EXPECT_NE(cells.find(value), std::string::npos) << value;
     std::string ascii_value = value;
     if (const auto ohm = ascii_value.find("\u03a9"); ohm != std::string::npos) {
-      ascii_value.replace(ohm, 2, "O");
+      ascii_value.replace(ohm, 2, "R");  // ohms as written (4R7), not an O
     }
     EXPECT_NE(ascii.find(ascii_value), std::string::npos) << ascii_value;
   }

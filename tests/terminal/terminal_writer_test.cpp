@@ -121,7 +121,7 @@ TEST_F(TerminalFrameTest, WithoutUnicodeGlyphsBecomeTheirNearestAscii) {
   const Frame shown = frame(false);
   std::u32string row;
   for (int column = 1; column <= 5; ++column) row += shown.at(1, column).symbol;
-  EXPECT_EQ(row, U"=|+OK");
+  EXPECT_EQ(row, U"=|+RK");
 }
 
 TEST_F(TerminalFrameTest, TheCursorShowsOnlyWhileAnAnswerIsRead) {
