@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "app/analysis_cli.h"
@@ -16,6 +17,7 @@
 #include "app/error_lines.h"
 #include "app/export_commands.h"
 #include "app/failure_text.h"
+#include "app/help_text.h"
 #include "app/interactive_session.h"
 #include "app/main_loop.h"
 #include "app/option_checks.h"
@@ -140,7 +142,11 @@ int run_with_one_line_errors(int argc, char** argv, const CommandLineSetup& setu
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& asked) {  // --help and --version
-    return with_output_checked(app.exit(asked, out, err), out, err);
+    // The help wrapped to the width it is read in.
+    std::ostringstream help;
+    const int status = app.exit(asked, help, err);
+    out << wrapped_help(help.str(), help_width(setup.output_is_terminal));
+    return with_output_checked(status, out, err);
   } catch (const CLI::ParseError& error) {
     err << command_line_error(app, error, {argv + 1, argv + argc});
     return 2;
