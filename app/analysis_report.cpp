@@ -11,6 +11,7 @@
 #include "app/ascii_output.h"
 #include "app/cascade_report.h"
 #include "app/design_warnings_output.h"
+#include "app/help_text.h"
 #include "app/filter_description.h"
 #include "app/formatted.h"
 #include "app/ten_digit_text.h"
@@ -171,11 +172,18 @@ void write_spread_text(const AnalysisReport& report, std::ostream& out) {
 
 void write_analysis_text(const AnalysisReport& report, std::ostream& out) {
   const bool three_order = in_three_order_form(report.cascade);
-  out << filter_title(report.cascade) << ", cutoff " << formatted("%.6g Hz", report.cutoff_hz)
-      << (three_order ? "" : " (" + std::string(cutoff_definition(report.cascade)) + ")")
-      << formatted(", %g %% resistors, ", report.resistor_class_pct) << opamp_text(report.given)
-      << '\n';
-  if (!report.design.empty()) out << "Design: " << report.design << '\n';
+  const int width = output_width();
+  // Each figure held to its unit where the line breaks.
+  std::string definition(cutoff_definition(report.cascade));
+  for (char& c : definition) c = c == ' ' ? kUnbreakable : c;
+  const std::string title =
+      filter_title(report.cascade) + ", cutoff " +
+      formatted("%.6g%cHz", report.cutoff_hz, kUnbreakable) +
+      (three_order ? "" : " (" + definition + ")") +
+      formatted(", %g%c%% resistors, ", report.resistor_class_pct, kUnbreakable) +
+      opamp_text(report.given);
+  out << wrapped_sentence("", title, width, 0);
+  if (!report.design.empty()) out << wrapped_sentence("Design: ", report.design, width, 8);
   // The ideal and chosen values; with the best fit ideal, nearest and best.
   std::vector<const Figures*> sets{&report.ideal, &report.chosen};
   std::vector<std::string> heads{"ideal values", "chosen values"};
@@ -237,7 +245,7 @@ void write_analysis_text(const AnalysisReport& report, std::ostream& out) {
         bounding_figure(report.opamp, report.cutoff_hz).c_str(),
         std::fabs(*report.ideal_opamp_deviation_pct));
   }
-  if (!miss.empty()) out << miss << '\n';
+  if (!miss.empty()) out << wrapped_sentence("", miss, output_width(), 0);
   write_warning_lines(report.warnings, out);
   if (report.spread) write_spread_text(report, out);
   write_tolerance_text(report.tolerance, out);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/help_text.h"
+
 namespace zeld {
 namespace {
 
@@ -36,11 +38,18 @@ std::vector<double> pair_qs(const Figures& figures) {
 std::string design_line(const DesignOutcome& outcome) {
   std::string line = describe(outcome.choice);
   if (!outcome.alignment_note.empty()) {
-    // After "<alignment> alignment": why that alignment was taken.
+    // After "<alignment> alignment": why it was taken, the alignment named
+    // once.
     const std::string alignment = std::string(name_of(outcome.choice.alignment)) + " alignment";
-    line.insert(alignment.size(), " (" + outcome.alignment_note + ")");
+    std::string why = outcome.alignment_note;
+    const std::string taken = std::string(name_of(outcome.choice.alignment)) + " taken: ";
+    if (why.starts_with(taken)) why = why.substr(taken.size());
+    line.insert(alignment.size(), " (" + why + ")");
   }
-  return "  Design    " + line;
+  // Wrapped under its own first word; the last line end left to the caller.
+  std::string text = wrapped_sentence("  Design    ", line, output_width(), 12);
+  text.pop_back();
+  return text;
 }
 
 std::vector<std::string> response_lines(const DesignOutcome& outcome) {

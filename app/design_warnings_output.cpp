@@ -7,6 +7,7 @@
 #include "alternatives/value_ladder.h"
 #include "analysis/classic_cascade.h"
 #include "app/analyze_command.h"
+#include "app/help_text.h"
 #include "design/design_constants.h"
 #include "design/standard_value_table.h"
 #include "design/value_selection.h"
@@ -126,7 +127,10 @@ ResponseShape response_shape(const CascadeFigures& figures, FilterType type,
 }
 
 void write_warning_lines(const std::vector<DesignWarning>& warnings, std::ostream& out) {
-  for (const DesignWarning& warning : warnings) out << "Warning: " << warning.text << '\n';
+  const int width = output_width();
+  for (const DesignWarning& warning : warnings) {
+    out << wrapped_sentence("Warning: ", warning.text, width, 9);
+  }
 }
 
 nlohmann::ordered_json warnings_json(const std::vector<DesignWarning>& warnings) {

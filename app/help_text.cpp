@@ -89,6 +89,52 @@ int help_width(bool output_is_terminal) {
   return 80;
 }
 
+int output_width() {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const char* columns = std::getenv("COLUMNS");
+  if (!terminal && (columns == nullptr || std::atoi(columns) < 20)) return 0;
+  return help_width(terminal);
+}
+
+std::string wrapped_sentence(std::string_view head, std::string_view text, int width,
+                             std::size_t hang) {
+  const std::size_t columns = width <= 0 ? std::string_view::npos
+                                         : static_cast<std::size_t>(std::max(width, 20));
+  std::string out;
+  std::string current(head);
+  std::size_t length = characters(head);
+  bool fresh = true;  // no word on the line yet
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    const std::size_t word_length = characters(word);
+    if (!fresh && length + 1 + word_length > columns) {
+      out += current + '\n';
+      current.assign(hang, ' ');
+      length = hang;
+      fresh = true;
+    }
+    if (!fresh) {
+      current += ' ';
+      ++length;
+    }
+    current.append(word);
+    length += word_length;
+    fresh = false;
+    at = end;
+  }
+  out += current + '\n';
+  // Blanks that hold their words together, a blank once wrapped.
+  for (char& c : out) {
+    if (c == kUnbreakable) c = ' ';
+  }
+  return out;
+}
+
 std::string wrapped_help(std::string_view text, int width) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);

@@ -51,10 +51,10 @@ TEST(AnalyzePlot, DrawsTheResponseAfterTheReportInTheOutputsWidth) {
   AnalyzeRequest request = request_for(3, "1000");
   request.plot = true;
   const Result plotted = analyze(request);
-  ::unsetenv("COLUMNS");
   ASSERT_EQ(plotted.status, 0) << plotted.err;
   request.plot = false;
-  const std::string report = analyze(request).out;
+  const std::string report = analyze(request).out;  // in the same width
+  ::unsetenv("COLUMNS");
   ASSERT_EQ(plotted.out.substr(0, report.size()), report);
 
   const auto lines = lines_of(plotted.out.substr(report.size()));

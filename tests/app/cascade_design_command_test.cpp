@@ -171,7 +171,7 @@ TEST(CascadeDesignCommand, BeyondTheClassicReachTheReportSaysWhichAlignmentItToo
   std::getline(lines, design_line);
   EXPECT_EQ(banner, "ZELD - 4TH ORDER BUTTERWORTH LOW-PASS ACTIVE OP-AMP FILTER");
   EXPECT_EQ(design_line,
-            "  Design    butterworth alignment (butterworth taken: the classic design is a "
+            "  Design    butterworth alignment (the classic design is a "
             "unity-gain low-pass Sallen-Key filter of order 1, 2 or 3), nearest fit, capacitors "
             "from the table, 1750 ohm level");
   EXPECT_NE(result.out.find("  Stage 2   sallen-key pair, f0 1000 Hz, Q 1.3066, gain +1\n"),

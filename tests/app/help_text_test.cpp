@@ -49,5 +49,52 @@ TEST(HelpText, NoLineOfAnyCommandsHelpIsWiderThanItsWidth) {
   }
 }
 
+// The program's own sentences (the title, the Design line, the warnings and
+// the miss) wrapped to $COLUMNS; into a pipe without it, a line each.
+TEST(HelpText, TheProgramsSentencesFitTheWidthAndAPipeGetsThemWhole) {
+  const std::string zeld = testing::zeld_binary().string();
+  for (const char* command : {"design --order 6 --cutoff 1000 --gain 4",
+                              "analyze --order 2 --cutoff 200000 --topology mfb --gain 5 --alignment butterworth "
+                              "--tolerance 1 --gbw 1e6 --a0 2e5",
+                              "analyze --order 1 --cutoff 1e8 --tolerance 10"}) {
+    const std::string wrapped = testing::output_of("COLUMNS=60 " + zeld + " " + command);
+    const std::string whole = testing::output_of("env -u COLUMNS " + zeld + " " + command);
+    std::istringstream lines(wrapped);
+    int warnings = 0;
+    for (std::string line; std::getline(lines, line);) {
+      // The tables of figures and parts keep their columns.
+      if (line.find("  ") != std::string::npos && !line.starts_with("  Design") &&
+          !line.starts_with("         ") && !line.starts_with("        ")) {
+        continue;
+      }
+      warnings += line.starts_with("Warning: ");
+      EXPECT_LE(characters(line), 60u) << command << ": " << line;
+    }
+    const bool warned = std::string(command).starts_with("analyze");
+    EXPECT_EQ(warnings > 0, warned) << command;
+    // Joined again, the same words as the whole lines.
+    std::string joined;
+    std::istringstream pieces(wrapped);
+    for (std::string line; std::getline(pieces, line);) {
+      const bool carries_on = line.starts_with("         ") || line.starts_with("        ") ||
+                              line.starts_with("            ");
+      if (carries_on && !joined.empty() && line.find_first_not_of(' ') >= 8) {
+        joined.back() = ' ';
+        joined += line.substr(line.find_first_not_of(' '));
+      } else {
+        joined += line;
+      }
+      joined += '\n';
+    }
+    EXPECT_EQ(whole.find("Warning: ") != std::string::npos, warned) << command;
+    std::istringstream whole_lines(whole);
+    for (std::string line; std::getline(whole_lines, line);) {
+      if (line.starts_with("Warning: ")) {
+        EXPECT_NE(joined.find(line + "\n"), std::string::npos) << command << ": " << line;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeld
