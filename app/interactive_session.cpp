@@ -18,7 +18,9 @@ InteractiveSession::InteractiveSession(InteractiveOptions options)
 
 void InteractiveSession::designed(FilterOrder order, const PassState& state) {
   if (options_.summary) designs_.push_back({order, state});
-  if (options_.panel) *shown_panel_ = result_panel_of(classic_cascade(order, state.sheet));
+  if (options_.panel) {
+    *shown_panel_ = result_panel_of(classic_cascade(order, state.sheet), state.sheet.tolerance_pct);
+  }
 }
 
 void InteractiveSession::pass_ended() {

@@ -6,6 +6,7 @@
 #include "analysis/response.h"
 #include "app/design_plot.h"
 #include "app/formatted.h"
+#include "design/value_selection.h"
 #include "plot/character_plot.h"
 
 namespace zeld {
@@ -50,11 +51,19 @@ void put_plot(const ResponsePlot& plot, SidePanel& area, int top) {
 
 }  // namespace
 
-ResultPanel result_panel_of(const Cascade& cascade) {
+ResultPanel result_panel_of(const Cascade& cascade, std::optional<float> tolerance_pct) {
   ResultPanel panel;
   try {
     const OpAmpModel ideal_opamp;
     panel.figures = figures_of(circuit_figures(cascade, ValueSet::Chosen));
+    if (tolerance_pct) {
+      const TableFile& table = resistor_table_for(*tolerance_pct);
+      const int class_pct =
+          &table == &kFivePercentResistors ? 5 : &table == &kTenPercentResistors ? 10 : 1;
+      panel.figures.insert(panel.figures.begin() + 1,
+                           {"Resistor table", formatted("%d %% (%s)", class_pct,
+                                                        std::string(table.name).c_str())});
+    }
     // A decade below the cutoff to two above it (a high-pass: two below to
     // one above): the pass band's edge and the stop band's slope.
     const double c = cascade.cutoff_hz;

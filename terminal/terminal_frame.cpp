@@ -129,10 +129,12 @@ PictureChoice place_in_terminal(int cell_width, int cell_height, int terminal_co
   return {placement, {}};
 }
 
-std::string enlarge_request(int needed_columns, int needed_rows, int columns, int rows) {
+std::string enlarge_request(int needed_columns, int needed_rows, int columns, int rows,
+                            bool enter_returns) {
   std::string text = "Please enlarge the terminal to at least " + std::to_string(needed_columns) +
                      'x' + std::to_string(needed_rows) + " (it is " + std::to_string(columns) +
                      'x' + std::to_string(rows) + ").";
+  if (enter_returns) text += " ENTER: main menu.";
   text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns, 0))));
   return text;
 }
@@ -146,8 +148,9 @@ Frame build_frame(const Console& console, const FrameSettings& settings) {
     frame.kind = FrameKind::EnlargeRequest;
     frame.columns = settings.terminal_columns;
     frame.rows = settings.terminal_rows;
-    frame.notice =
-        enlarge_request(kColumns, needed_rows, settings.terminal_columns, settings.terminal_rows);
+    // The result screen waits for ENTER, which the request leaves working.
+    frame.notice = enlarge_request(kColumns, needed_rows, settings.terminal_columns,
+                                   settings.terminal_rows, console.mode() == ScreenMode::Graphics);
     return frame;
   }
   std::tie(frame.origin_row, frame.origin_column) =

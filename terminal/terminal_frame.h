@@ -98,7 +98,9 @@ PictureChoice place_in_terminal(int cell_width, int cell_height, int terminal_co
 Frame build_frame(const Console& console, const FrameSettings& settings);
 
 // The one-line request shown in a terminal too small for the screen,
-// cut to the terminal's width.
-std::string enlarge_request(int needed_columns, int needed_rows, int columns, int rows);
+// cut to the terminal's width; on a screen that waits for ENTER (the result
+// screen) it says that ENTER still goes back to the menu.
+std::string enlarge_request(int needed_columns, int needed_rows, int columns, int rows,
+                            bool enter_returns = false);
 
 }  // namespace zeld

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "analysis/classic_cascade.h"
 #include "app/design_command.h"
+#include "app/result_panel.h"
 
 namespace zeld {
 namespace {
@@ -58,6 +60,28 @@ TEST(SessionSummary, DesignsFollowEachOtherAfterABlankLine) {
   EXPECT_NE(text.find("(-2.84 %)\n\n"), std::string::npos) << text;
   EXPECT_NE(text.find("more than the 5 % resistor tolerance.\n", gap), std::string::npos) << text;
   EXPECT_EQ(text.find("miss"), text.find("miss", gap)) << text;
+}
+
+}  // namespace
+}  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// The panel beside the result screen names the table the tolerance answer
+// chose: an answer of 7 takes the 1 % table.
+TEST(ResultPanel, NamesTheResistorTableTheToleranceAnswerChose) {
+  for (const auto& [answer, shown] :
+       {std::pair{"7", "1 % (1RESARY.DAT)"}, std::pair{"5", "5 % (5RESARY.DAT)"},
+        std::pair{"10", "10 % (10RESARY.DAT)"}}) {
+    const KeptDesign design = kept(2, "1000", answer);
+    const ResultPanel panel =
+        result_panel_of(classic_cascade(design.order, design.state.sheet),
+                        design.state.sheet.tolerance_pct);
+    ASSERT_GE(panel.figures.size(), 2u);
+    EXPECT_EQ(panel.figures[1].label, "Resistor table");
+    EXPECT_EQ(panel.figures[1].value, shown) << answer;
+  }
 }
 
 }  // namespace

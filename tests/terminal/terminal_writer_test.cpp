@@ -148,6 +148,9 @@ TEST_F(TerminalFrameTest, ATooSmallTerminalGetsTheEnlargeRequest) {
   EXPECT_EQ(frame(true, 80, 25).kind, FrameKind::Cells);
   console.enter_graphics_mode();
   EXPECT_NE(frame(true, 80, 25).notice.find("80x30"), std::string::npos);
+  // The result screen waits for ENTER, and the request says so.
+  EXPECT_EQ(frame(true, 80, 25).notice,
+            "Please enlarge the terminal to at least 80x30 (it is 80x25). ENTER: main menu.");
   EXPECT_EQ(frame(true, 20, 5).notice, "Please enlarge the t");  // cut to the width
   EXPECT_EQ(frame(true, 80, 30).kind, FrameKind::Cells);
 }
