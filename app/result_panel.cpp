@@ -61,7 +61,7 @@ ResultPanel result_panel_of(const Cascade& cascade, std::optional<float> toleran
       const int class_pct =
           &table == &kFivePercentResistors ? 5 : &table == &kTenPercentResistors ? 10 : 1;
       panel.figures.insert(panel.figures.begin() + 1,
-                           {"Resistor table", formatted("%d %% (%s)", class_pct,
+                           {"Resistor table", formatted("%d %% %s", class_pct,
                                                         std::string(table.name).c_str())});
     }
     // A decade below the cutoff to two above it (a high-pass: two below to

@@ -33,7 +33,7 @@ struct ResultPanel {
 // sheet as the design step left it, before the value report rescales its
 // fields). Analyses the chosen values with an ideal op-amp. With
 // `tolerance_pct`, the tolerance answer, the panel names the resistor table
-// the answer chose ("1 % (1RESARY.DAT)"): an answer beyond 1, 5 and 10
+// the answer chose ("1 % 1RESARY.DAT"): an answer beyond 1, 5 and 10
 // takes the 1 % table without a word on the screen.
 ResultPanel result_panel_of(const Cascade& cascade,
                             std::optional<float> tolerance_pct = std::nullopt);

@@ -72,8 +72,8 @@ namespace {
 // chose: an answer of 7 takes the 1 % table.
 TEST(ResultPanel, NamesTheResistorTableTheToleranceAnswerChose) {
   for (const auto& [answer, shown] :
-       {std::pair{"7", "1 % (1RESARY.DAT)"}, std::pair{"5", "5 % (5RESARY.DAT)"},
-        std::pair{"10", "10 % (10RESARY.DAT)"}}) {
+       {std::pair{"7", "1 % 1RESARY.DAT"}, std::pair{"5", "5 % 5RESARY.DAT"},
+        std::pair{"10", "10 % 10RESARY.DAT"}}) {
     const KeptDesign design = kept(2, "1000", answer);
     const ResultPanel panel =
         result_panel_of(classic_cascade(design.order, design.state.sheet),
