@@ -39,7 +39,7 @@ constexpr int kInk = 19;
 constexpr int kColourCount = 20;
 
 // How far below its top the file's magnitude axis may reach.
-constexpr double kDeepestFileDb = 300;
+constexpr double kDeepestFileDb = 80;
 
 // The light palette colours that vanish on white are drawn as their darker
 // partners: light green, light cyan, yellow and white. On black every one
@@ -90,6 +90,7 @@ struct Drawing {
   double level_db = 0;
   int marker_colour = kInk;
   std::string marker_text, title;
+  bool legend_right = false;
   double dots_per_inch = 90;
 };
 
@@ -128,10 +129,10 @@ void prepare_phase_scale(const ResponsePlot& plot, Drawing& drawing) {
       high = std::max(high, deg);
     }
   }
-  drawing.phase_bottom = 45 * std::floor(low / 45);
-  drawing.phase_top = std::max(45 * std::ceil(high / 45), drawing.phase_bottom + 45);
-  const double span = drawing.phase_top - drawing.phase_bottom;
-  drawing.phase_step = span <= 180 ? 45 : span <= 360 ? 90 : 0;  // 0: PLplot's choice
+  const PhaseScale scale = phase_scale(low, high);
+  drawing.phase_bottom = scale.bottom_deg;
+  drawing.phase_top = scale.top_deg;
+  drawing.phase_step = scale.step_deg;
 }
 
 void prepare_legend_arrays(Drawing& drawing) {
@@ -211,6 +212,12 @@ Drawing prepare(const ResponsePlot& plot, int height, bool dark_page) {
                               "requested " + frequency_label(*plot.requested_hz, 6)});
   }
   drawing.title = escaped(plot.title);
+  // The legend where the curves leave room: the bottom left under a
+  // low-pass's pass band, the bottom right under a high-pass's.
+  if (!plot.curves.empty() && plot.curves.front().magnitude_db.size() > 1) {
+    const auto& db = plot.curves.front().magnitude_db;
+    drawing.legend_right = db.front() < db.back();
+  }
   prepare_legend_arrays(drawing);
   // Text keeps its size against the page: PLplot sizes text in millimetres,
   // so the page's resolution grows with its height.
@@ -284,6 +291,26 @@ void draw_upright(double x_at, double y_low, double y_high, int colour, int styl
   plwidth(1);
 }
 
+// The title above the panel, within its width: in two lines, broken at the
+// comma nearest the middle, where one would not fit, and smaller still where
+// two would not. PLplot measures no text, so a character is taken as 0.62 of
+// the character height wide (its sans-serif font's average, and a little
+// more).
+void draw_title(const std::string& title) {
+  PLFLT xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  plgspa(&xmin, &xmax, &ymin, &ymax);
+  PLFLT vxmin = 0, vxmax = 0, vymin = 0, vymax = 0;
+  plgvpd(&vxmin, &vxmax, &vymin, &vymax);
+  const double room_mm = (xmax - xmin) * (vxmax - vxmin);
+  PLFLT default_height = 0, height = 0;
+  plgchr(&default_height, &height);
+  const TitleLines lines = title_lines(title, room_mm / (0.62 * height));
+  plschr(0, lines.scale);
+  plmtex("t", lines.second.empty() ? 1.2 : 2.5, 0.5, 0.5, lines.first.c_str());
+  if (!lines.second.empty()) plmtex("t", 1.2, 0.5, 0.5, lines.second.c_str());
+  plschr(0, 1);
+}
+
 // The -3 dB marker, and beside it the cutoff asked for.
 void draw_marker(const Drawing& drawing, double y_low, double y_high) {
   if (drawing.has_requested) {
@@ -314,13 +341,16 @@ void draw_magnitude(const Drawing& drawing, const PanelPlace& place) {
   }
   if (!drawing.clip_text.empty()) {
     plcol0(kInk);
-    plmtex("b", -1.2, 0.98, 1, drawing.clip_text.c_str());
+    // In the corner the legend leaves free.
+    plmtex("b", -1.2, drawing.legend_right ? 0.02 : 0.98, drawing.legend_right ? 0 : 1,
+           drawing.clip_text.c_str());
   }
   plcol0(kInk);
-  plmtex("t", 1.2, 0.5, 0.5, drawing.title.c_str());
+  draw_title(drawing.title);
   PLFLT width = 0, height = 0;
+  const PLINT side = drawing.legend_right ? PL_POSITION_RIGHT : PL_POSITION_LEFT;
   pllegend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-           PL_POSITION_LEFT | PL_POSITION_BOTTOM | PL_POSITION_INSIDE, 0.02, 0.03, 0.06, kPage,
+           side | PL_POSITION_BOTTOM | PL_POSITION_INSIDE, 0.02, 0.03, 0.06, kPage,
            kInk, 1, 0, 0, static_cast<PLINT>(drawing.legend.size()), drawing.legend_options.data(),
            1.0, 1.0, 1.8, 0, drawing.text_colours.data(), drawing.legend_text.data(),
            drawing.box_colours.data(), drawing.box_patterns.data(), drawing.box_scales.data(),

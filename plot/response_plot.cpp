@@ -161,6 +161,39 @@ DecibelScale decibel_scale(const ResponsePlot& plot, int max_ticks, double deepe
   return scale;
 }
 
+PhaseScale phase_scale(double low_deg, double high_deg) {
+  low_deg = std::min(low_deg, 0.0);
+  high_deg = std::max(high_deg, 0.0);
+  PhaseScale scale;
+  double step = 45;
+  while ((std::ceil(high_deg / step) - std::floor(low_deg / step)) > 6) step *= 2;
+  scale.step_deg = step;
+  scale.bottom_deg = step * std::floor(low_deg / step);
+  scale.top_deg = std::max(step * std::ceil(high_deg / step), scale.bottom_deg + step);
+  return scale;
+}
+
+TitleLines title_lines(const std::string& title, double room) {
+  TitleLines lines;
+  if (static_cast<double>(title.size()) <= room) {
+    lines.first = title;
+    return lines;
+  }
+  const std::size_t middle = title.size() / 2;
+  const auto from_middle = [middle](std::size_t at) {
+    return at > middle ? at - middle : middle - at;
+  };
+  std::size_t split = std::string::npos;
+  for (std::size_t at = title.find(", "); at != std::string::npos; at = title.find(", ", at + 1)) {
+    if (split == std::string::npos || from_middle(at) < from_middle(split)) split = at;
+  }
+  lines.first = split == std::string::npos ? title : title.substr(0, split + 1);
+  if (split != std::string::npos) lines.second = title.substr(split + 2);
+  const double longest = static_cast<double>(std::max(lines.first.size(), lines.second.size()));
+  lines.scale = std::min(1.0, room / longest);
+  return lines;
+}
+
 std::optional<double> value_at(const std::vector<double>& frequencies_hz,
                                const std::vector<double>& values, double hz) {
   if (values.size() != frequencies_hz.size() || values.empty()) return std::nullopt;

@@ -77,6 +77,26 @@ struct DecibelScale {
 // that falls further is cut off there.
 DecibelScale decibel_scale(const ResponsePlot& plot, int max_ticks, double deepest_db = 100);
 
+// The phase axis of phases from `low_deg` to `high_deg`: ticks a whole 45
+// or 90 degrees apart (or a multiple of 180 for a long phase), at most six
+// steps.
+struct PhaseScale {
+  double bottom_deg = 0;
+  double top_deg = 45;
+  double step_deg = 45;
+};
+PhaseScale phase_scale(double low_deg, double high_deg);
+
+// A title set within `room` characters: as it is where it fits, else in two
+// lines broken after the comma nearest its middle, at `scale` (at most 1) of
+// the text's size so that the longer line fits too.
+struct TitleLines {
+  std::string first;
+  std::string second;  // empty for one line
+  double scale = 1;
+};
+TitleLines title_lines(const std::string& title, double room);
+
 // The lowest magnitude of the curves and the band.
 double lowest_magnitude_db(const ResponsePlot& plot);
 

@@ -170,7 +170,10 @@ TEST(OutputFiles, TheFileSizeLimitIsAFailedWriteWithItsLine) {
 long peak_kilobytes(const std::string& arguments) {
   const pid_t child = ::fork();
   if (child == 0) {
-    const std::string command = "exec '" + kZeld + "' " + arguments + " > /dev/null";
+    // A sanitizer build holds freed memory back for a while: not here, where
+    // the memory in use is what is measured.
+    const std::string command = "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0 "
+                                "exec '" + kZeld + "' " + arguments + " > /dev/null";
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

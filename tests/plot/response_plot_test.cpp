@@ -120,3 +120,54 @@ TEST(CheckPlot, RefusesWhatCannotBeDrawn) {
 
 }  // namespace
 }  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// The phase axis in whole 45 or 90 degree steps however long the phase, never
+// PLplot's own 100 or 200.
+TEST(PhaseScale, StepsOfFortyFiveNinetyOrMultiplesOfAHalfTurn) {
+  const struct {
+    double low, high;
+    PhaseScale scale;
+  } cases[] = {
+      {-90, 0, {-90, 0, 45}},      // a second-order low-pass
+      {-270, 0, {-270, 0, 45}},    // third
+      {-450, 0, {-450, 0, 90}},    // fifth: PLplot chose 100
+      {-720, 0, {-720, 0, 180}},   // eighth: PLplot chose 200
+      {-1800, 0, {-1800, 0, 360}},  // tenth and beyond
+      {0, 180, {0, 180, 45}},      // a high-pass leads
+      {-10, 5, {-45, 45, 45}},
+  };
+  for (const auto& c : cases) {
+    const PhaseScale scale = phase_scale(c.low, c.high);
+    EXPECT_EQ(scale.step_deg, c.scale.step_deg) << c.low;
+    EXPECT_EQ(scale.bottom_deg, c.scale.bottom_deg) << c.low;
+    EXPECT_EQ(scale.top_deg, c.scale.top_deg) << c.low;
+    EXPECT_LE((scale.top_deg - scale.bottom_deg) / scale.step_deg, 6) << c.low;
+    EXPECT_EQ(std::fmod(scale.step_deg, 45), 0) << c.low;
+  }
+}
+
+// A long title in two lines broken at the comma nearest its middle, scaled
+// down where even they would not fit; a short one as it is.
+TEST(TitleLines, ALongTitleIsTwoLinesWithinTheRoom) {
+  const std::string title =
+      "Fifth-order Chebyshev (3 dB ripple) low-pass filter, Sallen-Key, gain 1, cutoff 1 kHz, "
+      "ideal op-amp";
+  const TitleLines fits = title_lines(title, 200);
+  EXPECT_EQ(fits.first, title);
+  EXPECT_TRUE(fits.second.empty());
+  const TitleLines two = title_lines(title, 60);
+  EXPECT_EQ(two.first, "Fifth-order Chebyshev (3 dB ripple) low-pass filter,");
+  EXPECT_EQ(two.second, "Sallen-Key, gain 1, cutoff 1 kHz, ideal op-amp");
+  EXPECT_EQ(two.scale, 1);
+  // Narrower still: both lines smaller, the longer one just fitting.
+  const TitleLines small = title_lines(title, 40);
+  const double longest = static_cast<double>(small.first.size());
+  EXPECT_DOUBLE_EQ(small.scale, 40.0 / longest);
+  EXPECT_LE(small.scale * longest, 40.0);
+}
+
+}  // namespace
+}  // namespace zeld
