@@ -154,7 +154,12 @@ std::string kicad_netlist(const Cascade& cascade, const SchematicLayout& layout,
     net_list.add(entry);
   }
   file.add(net_list);
-  return write_sexpr(file);
+  // The version on the first line, as the schematic editor writes it: the
+  // board editor's reader looks for it there.
+  std::string text = write_sexpr(file);
+  const std::string opening = "(export\n  (version \"E\")";
+  if (text.starts_with(opening)) text.replace(0, opening.size(), "(export (version \"E\")");
+  return text;
 }
 
 }  // namespace zeld

@@ -84,6 +84,8 @@ TEST_P(ProjectTest, SchematicGeometryConnectsAsTheNetlistAndTheCascade) {
   const Nets from_sheet = testing::sheet_nets(testing::read_sheet_geometry(schematic));
   const Nets from_netlist = testing::netlist_nets(read_sexpr(files.netlist));
   const Nets from_cascade = cascade_nets(cascade);
+  // The version on the first line, where the board editor's reader looks.
+  EXPECT_EQ(files.netlist.substr(0, files.netlist.find('\n')), "(export (version \"E\")");
   // The sheet names only the nets of its labels and power symbols.
   EXPECT_EQ(testing::partition(from_sheet), testing::partition(from_netlist));
   for (const char* name : {"/in", "/out", "GND", "VCC", "VEE"}) {
