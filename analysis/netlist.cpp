@@ -10,6 +10,10 @@
 namespace zeld {
 namespace {
 
+// 10 log10(2), the depth of the half-power point, correctly rounded: a
+// literal, so that no build's library or compiler computes it otherwise.
+constexpr double kHalfPowerDb = 3.010299956639812;
+
 // The gain the netlist gives an op-amp whose DC gain is unbounded.
 constexpr double kHighGain = 1e9;
 
@@ -76,7 +80,7 @@ std::string spice_netlist(const Circuit& circuit, const OpAmpModel& model,
   // The measures read the saved output; without the .save ngspice 39 would not
   // run them.
   const std::string out_node = circuit.nodes[circuit.output];
-  const std::string level = exact(pass_db - 20 * std::log10(std::numbers::sqrt2));
+  const std::string level = exact(pass_db - kHalfPowerDb);
   out << ".save v(" << out_node << ")\n"
       << ".ac dec 1000 " << exact(sweep_from) << ' ' << exact(sweep_to) << '\n';
   if (lowpass) {
