@@ -39,12 +39,14 @@ struct SampleFigures {
 
 // The figures of the samples of one block.
 void draw_block(const Circuit& nominal, const SpreadRequest& request, double cutoff_hz,
-                AcResponse& response, int block, std::vector<SampleFigures>& figures) {
+                AcResponse& response, int block, std::vector<SampleFigures>& figures,
+                const SampleCheck& check, std::vector<char>& passed) {
   std::vector<double> values;
   draw_spread_block(request.seed, block, request.samples, [&](std::mt19937_64& engine, int i) {
     draw_values(nominal, request, engine, values);
     response.set_values(values);
     figures[i] = {response.f_3db_hz(), response.gain_db(cutoff_hz)};
+    if (check) passed[i] = check(response) ? 1 : 0;
   });
 }
 
@@ -187,18 +189,20 @@ Percentiles percentiles_of(std::vector<double>& values) {
 }
 
 SpreadFigures compute_spread(const Circuit& nominal, const OpAmpModel& model, double cutoff_hz,
-                             const SpreadRequest& request) {
+                             const SpreadRequest& request, const SampleCheck& check) {
   check_request(request);
   std::vector<SampleFigures> figures(request.samples);
+  std::vector<char> passed(check ? request.samples : 0, 0);
   const int blocks = (request.samples + kBlockSamples - 1) / kBlockSamples;
   share_jobs(
       blocks, request.threads, [&] { return AcResponse(nominal, model); },
       [&](AcResponse& response, int block) {
-        draw_block(nominal, request, cutoff_hz, response, block, figures);
+        draw_block(nominal, request, cutoff_hz, response, block, figures, check, passed);
       });
 
   SpreadFigures spread;
   spread.samples = request.samples;
+  if (check) spread.checked_passed = static_cast<int>(std::count(passed.begin(), passed.end(), 1));
   std::vector<double> column(request.samples);
   for (int i = 0; i < request.samples; ++i) column[i] = figures[i].f_3db_hz;
   spread.f_3db_hz = percentiles_of(column);

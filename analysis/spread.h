@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -80,6 +82,9 @@ struct SpreadFigures {
   // circuit of up to kMostCornerParts parts; beyond, the two corners where
   // each part sits at the limit that lowers (raises) the -3 dB point, as
   // its sensitivity at the nominal values says.
+  // With a check of each sample (compute_spread()'s `check`), the samples
+  // that passed it.
+  std::optional<int> checked_passed;
   bool every_corner = true;
   int corners = 0;
   double corner_f_3db_min_hz = 0;
@@ -98,8 +103,13 @@ double unit_fraction(std::uint64_t word);
 // (seed, block), so the figures are the same for any number of threads.
 // Throws AnalysisError for a bad request or the first sample (in sample
 // order) that cannot be analysed.
+// A test of one sample's response, such as a yield's mask: the spread's
+// pass counts the samples that meet it, so that a yield over the same
+// samples needs no pass of its own.
+using SampleCheck = std::function<bool(const AcResponse&)>;
+
 SpreadFigures compute_spread(const Circuit& nominal, const OpAmpModel& model, double cutoff_hz,
-                             const SpreadRequest& request);
+                             const SpreadRequest& request, const SampleCheck& check = {});
 
 // The part values of the first `count` samples (at most request.samples)
 // that compute_spread draws for the same arguments, in sample order. Throws

@@ -261,11 +261,20 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
         if (request.spread) {
           report.seed = spread.seed;
           report.cap_tolerance_pct = spread.capacitor_tolerance_pct;
-          report.spread = compute_spread(chosen_circuit, report.opamp, cascade.cutoff_hz, spread);
+          // The spread's pass counts the mask's yield on the same samples.
+          SampleCheck meets;
+          if (mask) {
+            meets = [&](const AcResponse& response) {
+              return meets_mask(response, *mask, cascade.cutoff_hz);
+            };
+          }
+          report.spread =
+              compute_spread(chosen_circuit, report.opamp, cascade.cutoff_hz, spread, meets);
         }
         try {
           report.tolerance = compute_tolerance_figures(
-              chosen_circuit, report.opamp, cascade.cutoff_hz, request.tolerance, mask, spread);
+              chosen_circuit, report.opamp, cascade.cutoff_hz, request.tolerance, mask, spread,
+              report.spread ? report.spread->checked_passed : std::nullopt);
         } catch (const UnreachableTarget& refusal) {
           err << "zeld: " << refusal.what() << '\n';
           return 2;

@@ -101,7 +101,8 @@ std::optional<Mask> checked_mask(const ToleranceOptions& options, bool spread, d
 ToleranceFigures compute_tolerance_figures(const Circuit& circuit, const OpAmpModel& model,
                                            double cutoff_hz, const ToleranceOptions& options,
                                            const std::optional<Mask>& mask,
-                                           const SpreadRequest& spread) {
+                                           const SpreadRequest& spread,
+                                           std::optional<int> yield_passed) {
   ToleranceFigures figures;
   if (options.sensitivity) figures.sensitivity = compute_sensitivities(circuit, model);
   if (!mask) return figures;
@@ -113,7 +114,9 @@ ToleranceFigures compute_tolerance_figures(const Circuit& circuit, const OpAmpMo
   request.distribution = spread.distribution;
   request.tolerance_pct =
       class_tolerances(circuit, spread.resistor_tolerance_pct, spread.capacitor_tolerance_pct);
-  figures.yield = compute_yield(circuit, model, cutoff_hz, *mask, request);
+  // The spread's own pass counted the mask already, on the same samples.
+  figures.yield = yield_passed ? wilson_yield(*yield_passed, request.samples)
+                               : compute_yield(circuit, model, cutoff_hz, *mask, request);
   if (options.allocate) {
     figures.target_yield_pct = *options.target_yield_pct;
     figures.allocation = allocate_tolerances(circuit, model, cutoff_hz, *mask, request,

@@ -48,7 +48,8 @@ struct ToleranceFigures {
 ToleranceFigures compute_tolerance_figures(const Circuit& circuit, const OpAmpModel& model,
                                            double cutoff_hz, const ToleranceOptions& options,
                                            const std::optional<Mask>& mask,
-                                           const SpreadRequest& spread);
+                                           const SpreadRequest& spread,
+                                           std::optional<int> yield_passed = std::nullopt);
 
 void write_tolerance_text(const ToleranceFigures& figures, std::ostream& out);
 // Adds `sensitivity`, `yield` and `allocation` where they were asked for.

@@ -176,3 +176,42 @@ TEST(Yield, NormalDrawsHaveTheToleranceAsThreeSigma) {
 
 }  // namespace
 }  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// The spread's own pass counts the same samples meeting the mask as the
+// yield's pass does: the analysis counts the yield there.
+TEST(Yield, TheSpreadsPassCountsWhatTheYieldsPassCounts) {
+  const auto stages = prototype_stages(Alignment::Chebyshev, FilterType::Highpass, 4, 0.5, 1000);
+  testing::CascadeBuilder builder(FilterType::Highpass);
+  for (std::size_t k = 0; k < stages.size(); ++k) {
+    builder.add({testing::Shape::SallenKeyHighpass, stages[k].f0_hz, *stages[k].q},
+                k + 1 == stages.size());
+  }
+  const Circuit circuit = make_circuit(builder.build(1000), ValueSet::Ideal);
+  Mask mask;
+  mask.type = FilterType::Highpass;
+  mask.pass = MaskLimit{1100, 0.8};
+  mask.stop = MaskLimit{400, 30};
+  SpreadRequest spread;
+  spread.samples = 3000;
+  spread.seed = 11;
+  spread.resistor_tolerance_pct = 1;
+  spread.capacitor_tolerance_pct = 2;
+  const SpreadFigures figures = compute_spread(
+      circuit, {}, 1000, spread,
+      [&](const AcResponse& response) { return meets_mask(response, mask, 1000); });
+  YieldRequest request;
+  request.samples = spread.samples;
+  request.seed = spread.seed;
+  request.tolerance_pct = class_tolerances(circuit, 1, 2);
+  const YieldFigures yield = compute_yield(circuit, {}, 1000, mask, request);
+  ASSERT_TRUE(figures.checked_passed);
+  EXPECT_EQ(*figures.checked_passed, yield.passed);
+  EXPECT_GT(yield.passed, 0);
+  EXPECT_LT(yield.passed, spread.samples);  // a mask that some samples miss
+}
+
+}  // namespace
+}  // namespace zeld
