@@ -61,7 +61,7 @@ Sexpr libpart(const SymbolDefinition& definition) {
       fields.add(field(f.name, f.text));
     }
   }
-  part.add(fields);
+  part.add(std::move(fields));
   Sexpr pins = Sexpr::list("pins");
   for (const SymbolPin& pin : definition.pins) {
     pins.add(Sexpr::list("pin")
@@ -69,7 +69,8 @@ Sexpr libpart(const SymbolDefinition& definition) {
                  .add(Sexpr::list("name").add_quoted(pin.name))
                  .add(Sexpr::list("type").add_quoted(pin.type)));
   }
-  return part.add(pins);
+  part.add(std::move(pins));
+  return part;
 }
 
 }  // namespace
@@ -123,11 +124,11 @@ std::string kicad_netlist(const Cascade& cascade, const SchematicLayout& layout,
       nets[named].push_back({symbol.reference, pin});
     }
   }
-  file.add(components);
+  file.add(std::move(components));
 
   Sexpr libparts = Sexpr::list("libparts");
   for (const SymbolKind kind : kinds) libparts.add(libpart(symbol_definition(kind)));
-  file.add(libparts);
+  file.add(std::move(libparts));
 
   Sexpr libraries = Sexpr::list("libraries");
   std::set<std::string_view> library_names;
@@ -135,7 +136,7 @@ std::string kicad_netlist(const Cascade& cascade, const SchematicLayout& layout,
   for (const std::string_view library : library_names) {
     libraries.add(Sexpr::list("library").add(Sexpr::list("logical").add_quoted(library)));
   }
-  file.add(libraries);
+  file.add(std::move(libraries));
 
   Sexpr net_list = Sexpr::list("nets");
   int code = 0;
@@ -149,11 +150,11 @@ std::string kicad_netlist(const Cascade& cascade, const SchematicLayout& layout,
       n.add(Sexpr::list("pin").add_quoted(node.pin->number));
       if (node.pin->name != "~") n.add(Sexpr::list("pinfunction").add_quoted(node.pin->name));
       n.add(Sexpr::list("pintype").add_quoted(node.pin->type));
-      entry.add(n);
+      entry.add(std::move(n));
     }
-    net_list.add(entry);
+    net_list.add(std::move(entry));
   }
-  file.add(net_list);
+  file.add(std::move(net_list));
   // The version on the first line, as the schematic editor writes it: the
   // board editor's reader looks for it there.
   std::string text = write_sexpr(file);

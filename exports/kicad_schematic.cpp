@@ -107,7 +107,8 @@ Sexpr wire(const SheetPlacement& sheet, const Wire& w, std::size_t index, const 
             .add(Sexpr::list("width").add_number(0))
             .add(Sexpr::list("type").add_bare("default"))
             .add(Sexpr::list("color").add_number(0).add_number(0).add_number(0).add_number(0)));
-  return s.add(uuid(root + "wire" + std::to_string(index)));
+  s.add(uuid(root + "wire" + std::to_string(index)));
+  return s;
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ std::string kicad_schematic(const SchematicLayout& layout, std::string_view name
   for (const PlacedSymbol& symbol : layout.symbols) used.insert(symbol.kind);
   Sexpr library = Sexpr::list("lib_symbols");
   for (const SymbolKind kind : used) library.add(library_symbol(symbol_definition(kind)));
-  file.add(library);
+  file.add(std::move(library));
 
   for (const GridPoint junction : layout.junctions) {
     file.add(
@@ -161,7 +162,7 @@ std::string kicad_schematic(const SchematicLayout& layout, std::string_view name
                       .add(Sexpr::list("value").add_quoted(symbol.value))
                       .add(Sexpr::list("footprint").add_quoted("")));
   }
-  file.add(instances);
+  file.add(std::move(instances));
   return write_sexpr(file);
 }
 

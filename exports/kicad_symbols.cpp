@@ -32,11 +32,15 @@ Sexpr shape(const BodyShape& body) {
   if (body.rectangle) {
     Sexpr r = Sexpr::list("rectangle");
     r.add(point("start", body.points[0])).add(point("end", body.points[1]));
-    return r.add(stroke(body.stroke)).add(fill(body.fill));
+    r.add(stroke(body.stroke)).add(fill(body.fill));
+    return r;
   }
   Sexpr points = Sexpr::list("pts");
   for (const LibraryPoint p : body.points) points.add(point("xy", p));
-  return Sexpr::list("polyline").add(points).add(stroke(body.stroke)).add(fill(body.fill));
+  return Sexpr::list("polyline")
+      .add(std::move(points))
+      .add(stroke(body.stroke))
+      .add(fill(body.fill));
 }
 
 Sexpr pin(const SymbolPin& p) {
@@ -53,7 +57,8 @@ Sexpr property(std::string_view name, std::string_view text, int id, LibraryPoin
                std::string_view justify, bool hidden) {
   Sexpr s = Sexpr::list("property");
   s.add_quoted(name).add_quoted(text).add(Sexpr::list("id").add_number(id)).add(at(p, angle));
-  return s.add(text_effects(justify, hidden));
+  s.add(text_effects(justify, hidden));
+  return s;
 }
 
 }  // namespace
@@ -104,7 +109,8 @@ Sexpr library_symbol(const SymbolDefinition& definition) {
   if (!definition.footprint_filter.empty()) {
     symbol.add(property("ki_fp_filters", definition.footprint_filter, id++, {}, 0, "", true));
   }
-  return symbol.add(body_unit(definition)).add(pin_unit(definition));
+  symbol.add(body_unit(definition)).add(pin_unit(definition));
+  return symbol;
 }
 
 }  // namespace zeld

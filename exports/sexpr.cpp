@@ -191,7 +191,7 @@ Sexpr Sexpr::number(double value) {
   return bare(written);
 }
 
-Sexpr& Sexpr::add(Sexpr item) {
+Sexpr& Sexpr::add(Sexpr item) & {
   items_.push_back(std::move(item));
   return *this;
 }

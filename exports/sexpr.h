@@ -7,12 +7,21 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zeld {
 
 class Sexpr {
  public:
+  // Moved, not copied, when a list of them grows.
+  Sexpr() = default;
+  Sexpr(const Sexpr&) = default;
+  Sexpr(Sexpr&&) noexcept = default;
+  Sexpr& operator=(const Sexpr&) = default;
+  Sexpr& operator=(Sexpr&&) noexcept = default;
+  ~Sexpr() = default;
+
   // A list that starts with the bare atom `head`: (head ...).
   static Sexpr list(std::string_view head);
   // An empty list.
@@ -28,11 +37,17 @@ class Sexpr {
   const std::string& text() const { return text_; }
   const std::vector<Sexpr>& items() const { return items_; }
 
-  // Appends an item; returns this list, so that additions chain.
-  Sexpr& add(Sexpr item);
-  Sexpr& add_bare(std::string_view atom) { return add(bare(atom)); }
-  Sexpr& add_quoted(std::string_view text) { return add(quoted(text)); }
-  Sexpr& add_number(double value) { return add(number(value)); }
+  // Appends an item; returns this list, so that additions chain. A chain on
+  // a list being built (Sexpr::list("at").add(...)) hands the list on to
+  // the next as a temporary: it is moved into its parent, never copied.
+  Sexpr& add(Sexpr item) &;
+  Sexpr&& add(Sexpr item) && { return std::move(add(std::move(item))); }
+  Sexpr& add_bare(std::string_view atom) & { return add(bare(atom)); }
+  Sexpr&& add_bare(std::string_view atom) && { return std::move(add(bare(atom))); }
+  Sexpr& add_quoted(std::string_view text) & { return add(quoted(text)); }
+  Sexpr&& add_quoted(std::string_view text) && { return std::move(add(quoted(text))); }
+  Sexpr& add_number(double value) & { return add(number(value)); }
+  Sexpr&& add_number(double value) && { return std::move(add(number(value))); }
 
   // The list's first item when it is an atom, else "".
   std::string_view head() const;
