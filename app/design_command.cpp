@@ -65,8 +65,27 @@ std::string indent(int depth) {
   return std::string(2 * static_cast<std::size_t>(depth), ' ');
 }
 
+// `text` as a JSON string, as nlohmann's dump writes it (its escapes, its
+// replacement of bytes that are not UTF-8), without building a JSON value
+// for each: the batch writes thousands.
 std::string json_string(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  bool plain = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
+      plain = false;
+      break;
+    }
+  }
+  if (!plain) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 // Members given as names and values already in JSON, laid out as dump(2) does.

@@ -49,7 +49,11 @@ void check_values(const StandardValueTable& table) {
 
 StandardValueTable::StandardValueTable(const std::filesystem::path& path, std::size_t record_length)
     : file_(open_record_file(path, record_length)) {
+  // A table kept for a batch is checked once, not for every design.
+  const std::string check = "values of " + std::to_string(record_length) + "-byte records";
+  if (file_.checked(check)) return;
   check_values(*this);
+  file_.mark_checked(check);
 }
 
 float nearest_standard_value(const StandardValueTable& table, float ideal) {

@@ -131,12 +131,24 @@ KeptRecordFiles::~KeptRecordFiles() {
 const std::vector<unsigned char>* KeptRecordFiles::find(const std::filesystem::path& path) {
   if (kept_files == nullptr) return nullptr;
   const auto found = kept_files->files_.find(path);
-  return found != kept_files->files_.end() ? &found->second : nullptr;
+  return found != kept_files->files_.end() ? &found->second.bytes : nullptr;
 }
 
 void KeptRecordFiles::keep(const std::filesystem::path& path,
                            const std::vector<unsigned char>& bytes) {
-  if (kept_files != nullptr) kept_files->files_.emplace(path, bytes);
+  if (kept_files != nullptr) kept_files->files_.emplace(path, Kept{bytes, {}});
+}
+
+bool KeptRecordFiles::passed_check(const std::filesystem::path& path, const std::string& what) {
+  if (kept_files == nullptr) return false;
+  const auto found = kept_files->files_.find(path);
+  return found != kept_files->files_.end() && found->second.checks.count(what) > 0;
+}
+
+void KeptRecordFiles::note_check(const std::filesystem::path& path, const std::string& what) {
+  if (kept_files == nullptr) return;
+  const auto found = kept_files->files_.find(path);
+  if (found != kept_files->files_.end()) found->second.checks.insert(what);
 }
 
 RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_length)
@@ -151,11 +163,20 @@ RecordFile::RecordFile(const std::filesystem::path& path, std::size_t record_len
     bytes_ = read_all_bytes(path_);
     KeptRecordFiles::keep(path_, bytes_);
   }
+  kept_ = KeptRecordFiles::find(path_) != nullptr;
   if (bytes_.size() % record_length_ != 0) {
     throw RecordFileError("File size of " + std::to_string(bytes_.size()) +
                           " bytes is not a whole number of " + std::to_string(record_length_) +
                           "-byte records: " + path_.string());
   }
+}
+
+bool RecordFile::checked(const std::string& what) const {
+  return kept_ && KeptRecordFiles::passed_check(path_, what);
+}
+
+void RecordFile::mark_checked(const std::string& what) const {
+  if (kept_) KeptRecordFiles::note_check(path_, what);
 }
 
 double RecordFile::read_double(std::size_t number) const {

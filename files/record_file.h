@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -39,10 +41,17 @@ class RecordFile {
   // little-endian IEEE double, whatever the byte order of the host.
   double read_double(std::size_t number) const;
 
+  // Whether the check named `what` of these bytes passed before: never for
+  // a file read from disk; for one kept by a KeptRecordFiles, once
+  // mark_checked() said so (the same bytes need the same check once).
+  bool checked(const std::string& what) const;
+  void mark_checked(const std::string& what) const;
+
  private:
   std::filesystem::path path_;
   std::size_t record_length_;
   std::vector<unsigned char> bytes_;
+  bool kept_ = false;
 };
 
 // While one of these lives, the record files read on its thread are kept: a
@@ -62,8 +71,15 @@ class KeptRecordFiles {
   // The bytes kept of `path` by the innermost one alive, or nullptr.
   static const std::vector<unsigned char>* find(const std::filesystem::path& path);
   static void keep(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+  // Whether the check `what` of the kept file `path` passed; that it did.
+  static bool passed_check(const std::filesystem::path& path, const std::string& what);
+  static void note_check(const std::filesystem::path& path, const std::string& what);
 
-  std::map<std::filesystem::path, std::vector<unsigned char>> files_;
+  struct Kept {
+    std::vector<unsigned char> bytes;
+    std::set<std::string> checks;
+  };
+  std::map<std::filesystem::path, Kept> files_;
   KeptRecordFiles* outer_;
 };
 
