@@ -66,9 +66,19 @@ void add_part_warnings(const std::vector<CascadePart>& parts, const TableEnds& r
   for (const CascadePart& part : parts) {
     const bool capacitor = part.kind == PartKind::Capacitor;
     const TableEnds& table = capacitor ? capacitor_table : resistor_table;
+    const bool clamped = part.ideal > table.highest || part.ideal < table.lowest;
+    const bool impractical =
+        capacitor ? std::fmax(part.chosen, part.ideal) > kLargestPracticalCapacitor
+                  : std::fmin(part.chosen, part.ideal) < kSmallestPracticalResistor;
+    const bool bounded = capacitor ? part.chosen > kLargestCapacitor ||
+                                         part.chosen < kSmallestCapacitor
+                                   : part.chosen < kSmallestResistor ||
+                                         part.chosen > kLargestResistor;
+    // Most parts draw no warning: their values are written only for one.
+    if (!clamped && !impractical && !bounded) continue;
     const std::string chosen = value_text(part.chosen, part.kind);
     const char* kind = capacitor ? "capacitor" : "resistor";
-    if (part.ideal > table.highest || part.ideal < table.lowest) {
+    if (clamped) {
       warnings.push_back({kClamped, part.designator,
                           part.designator + " is " + chosen + ", the " +
                               (part.ideal > table.highest ? "largest" : "smallest") + " " + kind +
@@ -78,11 +88,11 @@ void add_part_warnings(const std::vector<CascadePart>& parts, const TableEnds& r
     const std::string asked = value_text(part.ideal, part.kind);
     const std::string sizes = part.designator + " is " + chosen +
                               (asked == chosen ? "" : ", the design asking for " + asked);
-    if (capacitor && std::fmax(part.chosen, part.ideal) > kLargestPracticalCapacitor) {
+    if (capacitor && impractical) {
       warnings.push_back({kValueImpractical, part.designator,
                           sizes + ": above 0.1 F no capacitor suits a filter; choose another "
                                   "impedance (--resistance) or capacitor series"});
-    } else if (!capacitor && std::fmin(part.chosen, part.ideal) < kSmallestPracticalResistor) {
+    } else if (!capacitor && impractical) {
       warnings.push_back({kValueImpractical, part.designator,
                           sizes + ": below 10 ohm no op-amp drives it; choose another impedance "
                                   "(--resistance) or capacitor series"});
