@@ -84,8 +84,16 @@ double bracketed_half_power(const PowerRatio& power_ratio, FilterType type, doub
   return std::exp(brent_root(excess, near, far, g_near, g_far, 1e-11, 1e-12));
 }
 
-// Where a sample's dip or peak within this much of the level (in ln(2 ratio),
-// about 0.4 dB) is looked into between the samples.
+// The ratio's excess over a half for the walks: 2 ratio - 1, of the sign of
+// half_power_excess() and with the same root, without a logarithm for every
+// point.
+template <typename PowerRatio>
+auto half_power_margin(const PowerRatio& power_ratio) {
+  return [&power_ratio](double log_f) { return 2 * power_ratio(std::exp(log_f)) - 1; };
+}
+
+// Where a sample's dip or peak within this much of the level (in 2 ratio - 1,
+// about 0.45 dB) is looked into between the samples.
 inline constexpr double kNearHalfPower = 0.1;
 
 // `power_ratio(f)` is |H(f)|^2 over the pass band's |H|^2, `sections` the
@@ -105,15 +113,18 @@ double half_power_frequency(const PowerRatio& power_ratio, FilterType type,
     start = low ? std::fmin(start, section.f0_hz) : std::fmax(start, section.f0_hz);
   }
   const double candidate = bracketed_half_power(power_ratio, type, start);
-  const auto excess = half_power_excess(power_ratio);
+  const auto excess = half_power_margin(power_ratio);
   const ScanRange range = scan_range(sections, kLowestScanHz, kHighestScanHz);
   // Short of the candidate by more than its refinement's tolerance.
   const double margin = 1e-7;
   double found = std::log(candidate);
+  // The walk's points in room kept for the thread: a best fit runs millions.
+  thread_local std::vector<double> points;
   if (low) {
     const double to = found - margin;
     if (range.from_log < to) {
-      walk_crossings(excess, scan_points(sections, range.from_log, to), kNearHalfPower,
+      scan_points_into(points, sections, range.from_log, to);
+      walk_crossings(excess, points, kNearHalfPower,
                      [&](const LevelCrossing& crossing) {
                        if (!crossing.falling) return true;
                        found = crossing.log_f;
@@ -123,7 +134,8 @@ double half_power_frequency(const PowerRatio& power_ratio, FilterType type,
   } else {
     const double from = found + margin;
     if (from < range.to_log) {
-      walk_crossings(excess, scan_points(sections, from, range.to_log), kNearHalfPower,
+      scan_points_into(points, sections, from, range.to_log);
+      walk_crossings(excess, points, kNearHalfPower,
                      [&](const LevelCrossing& crossing) {
                        if (!crossing.falling) found = crossing.log_f;
                        return true;
@@ -140,7 +152,7 @@ std::vector<LevelCrossing> half_power_crossings(const PowerRatio& power_ratio,
                                                 std::span<const Section> sections) {
   const ScanRange range = scan_range(sections, kLowestScanHz, kHighestScanHz);
   std::vector<LevelCrossing> crossings;
-  walk_crossings(half_power_excess(power_ratio),
+  walk_crossings(half_power_margin(power_ratio),
                  scan_points(sections, range.from_log, range.to_log), kNearHalfPower,
                  [&](const LevelCrossing& crossing) {
                    crossings.push_back(crossing);

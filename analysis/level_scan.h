@@ -18,6 +18,9 @@ namespace zeld {
 // half width of its peak), and at most 0.25 apart anywhere (about nine points
 // a decade). The first point is `from_log`, the last `to_log`.
 std::vector<double> scan_points(std::span<const Section> sections, double from_log, double to_log);
+// The same into `points`, whose room is used again.
+void scan_points_into(std::vector<double>& points, std::span<const Section> sections,
+                      double from_log, double to_log);
 
 // Where the walk looks beyond the poles: a sixteenth of the lowest f0 up to
 // sixteen times the highest, within [lowest_hz, highest_hz].

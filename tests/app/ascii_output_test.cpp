@@ -42,7 +42,7 @@ TEST(AsciiOutput, JsonEscapesWhatIsNotAscii) {
 }
 
 TEST(AsciiOutput, EveryCommandWritesAsciiInTheCLocale) {
-  const std::string zeld = "env -u LANGUAGE LC_ALL=C LANG=C " + testing::zeld_binary().string();
+  const std::string zeld = "env -u LANGUAGE LC_ALL=C LANG=C " + (ZELD_RUN_PREFIX + testing::zeld_binary().string());
   for (const char* command : {
            "design --order 2 --cutoff 1000 --tolerance 5",
            "design --order 2 --cutoff 1000 --tolerance 5 --json",
@@ -75,7 +75,7 @@ TEST(AsciiOutput, EveryCommandWritesAsciiInTheCLocale) {
   EXPECT_EQ(nlohmann::json::parse(batch)["parts"][0]["unit"], "\xCE\xA9");
   // The picture is the same bytes in any locale.
   EXPECT_EQ(testing::output_of(zeld + " design --order 2 --cutoff 1000 --png -"),
-            testing::output_of(testing::zeld_binary().string() +
+            testing::output_of((ZELD_RUN_PREFIX + testing::zeld_binary().string()) +
                                " design --order 2 --cutoff 1000 --png -"));
 }
 

@@ -38,7 +38,7 @@ TEST(HelpText, NoLineOfAnyCommandsHelpIsWiderThanItsWidth) {
   for (const int width : {80, 60}) {
     for (const char* command : {"", "design", "analyze", "spice", "schematic", "bom", "kicad"}) {
       const std::string help = testing::output_of("COLUMNS=" + std::to_string(width) + " " +
-                                                  testing::zeld_binary().string() + " " +
+                                                  (ZELD_RUN_PREFIX + testing::zeld_binary().string()) + " " +
                                                   command + " --help");
       EXPECT_NE(help.find("Options:"), std::string::npos) << command;
       std::istringstream lines(help);
@@ -52,7 +52,7 @@ TEST(HelpText, NoLineOfAnyCommandsHelpIsWiderThanItsWidth) {
 // The program's own sentences (the title, the Design line, the warnings and
 // the miss) wrapped to $COLUMNS; into a pipe without it, a line each.
 TEST(HelpText, TheProgramsSentencesFitTheWidthAndAPipeGetsThemWhole) {
-  const std::string zeld = testing::zeld_binary().string();
+  const std::string zeld = (ZELD_RUN_PREFIX + testing::zeld_binary().string());
   for (const char* command : {"design --order 6 --cutoff 1000 --gain 4",
                               "analyze --order 2 --cutoff 200000 --topology mfb --gain 5 --alignment butterworth "
                               "--tolerance 1 --gbw 1e6 --a0 2e5",

@@ -18,7 +18,7 @@ namespace zeld {
 namespace {
 
 std::string zeld(const std::string& arguments) {
-  return testing::output_of(testing::zeld_binary().string() + " " + arguments + " 2>/dev/null");
+  return testing::output_of((ZELD_RUN_PREFIX + testing::zeld_binary().string()) + " " + arguments + " 2>/dev/null");
 }
 
 nlohmann::json json_of(const std::string& arguments) {

@@ -71,7 +71,7 @@ struct Ran {
 };
 
 Ran zeld(const std::string& arguments) {
-  const std::string command = testing::zeld_binary().string() + " " + arguments + " 2>&1";
+  const std::string command = (ZELD_RUN_PREFIX + testing::zeld_binary().string()) + " " + arguments + " 2>&1";
   std::string text;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
