@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "analysis/response.h"
+#include "app/analyze_command.h"
 #include "app/design_plot.h"
 #include "app/formatted.h"
 #include "design/value_selection.h"
@@ -58,10 +59,8 @@ ResultPanel result_panel_of(const Cascade& cascade, std::optional<float> toleran
     panel.figures = figures_of(circuit_figures(cascade, ValueSet::Chosen));
     if (tolerance_pct) {
       const TableFile& table = resistor_table_for(*tolerance_pct);
-      const int class_pct =
-          &table == &kFivePercentResistors ? 5 : &table == &kTenPercentResistors ? 10 : 1;
       panel.figures.insert(panel.figures.begin() + 1,
-                           {"Resistor table", formatted("%d %% %s", class_pct,
+                           {"Resistor table", formatted("%g %% %s", resistor_class_pct(*tolerance_pct),
                                                         std::string(table.name).c_str())});
     }
     // A decade below the cutoff to two above it (a high-pass: two below to
