@@ -124,6 +124,7 @@ DesignOutcome build_cascade_design(int order, double cutoff_hz, float tolerance_
       design_cascade(order, cutoff_hz, resistor_class, choice, resistors, capacitors);
   DesignOutcome outcome;
   outcome.choice = choice;
+  outcome.choice.gain_stages = design.gain_stages;
   outcome.filter_order = order;
   outcome.classic_circuit = false;
   outcome.cascade = std::move(design.cascade);

@@ -20,10 +20,6 @@ struct StageChoice {
   double distance;  // sum of |ln(value / ideal)|
 };
 
-double on_grain(double value, double grain) {
-  return std::isinf(value) ? value : std::round(value / grain);
-}
-
 struct Ranked {
   double f_3db_error;
   double shape;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,10 @@ inline constexpr double kFigureGrain = 1e-12;
 // computed from different values differ in the last bits.
 inline bool within_allowance(double shape, double allowance) {
   return shape <= allowance + kFigureGrain;
+}
+// A figure counted in grains, so that figures within one grain rank equal.
+inline double on_grain(double value, double grain) {
+  return std::isinf(value) ? value : std::round(value / grain);
 }
 // The values searched either way of the nearest standard value: as many
 // steps of its table as span two steps of the E24 series (a factor of

@@ -8,151 +8,120 @@
 #include "alternatives/alignment.h"
 #include "alternatives/best_fit.h"
 #include "alternatives/cascade_design.h"
+#include "alternatives/joint_fit.h"
+#include "alternatives/stage_candidates.h"
 
 namespace zeld {
 namespace {
 
 constexpr int kMostRounds = 8;
+constexpr int kPointsPerOctave = 12;
+// Beside each pair's f0, this many points either way, 1 / (4 Q) apart: its
+// peak is about 1 / Q wide.
+constexpr int kPeakPoints = 6;
+// The pass band searched from this far below the lowest f0 or the cutoff
+// (above, for a high-pass).
+constexpr double kPassbandReach = 10;
+// Where the linear reading of the cutoff's deviation misjudges the figure,
+// the allowance is halved this many times before the fit gives it up.
+constexpr int kAllowanceHalvings = 4;
+// 10 log10(2): the attenuation at the half-power point.
+constexpr double kHalfPowerDb = 3.010299956639812;
 
-struct StageCandidate {
-  std::vector<double> values;  // in the topology entry's order
-  Section section;
-  double gain;      // the stage's passband gain, signed
-  double error;     // the largest relative error of f0, Q and gain against the stage's
-  double distance;  // sum of |ln(value / ideal)| over the searched parts
-};
-
-double on_grain(double value, double grain) {
-  return std::isinf(value) ? value : std::round(value / grain);
+// A stage's gain in dB at `f_hz` with the section f0, Q (a pair's) and gain.
+double section_db(const CascadeStage& stage, double f0_hz, double q, double gain, double f_hz) {
+  const double x = stage.type == FilterType::Lowpass ? f_hz / f0_hz : f0_hz / f_hz;
+  const double x2 = x * x;
+  const double d = stage.kind == SectionKind::Real
+                       ? 1 + x2
+                       : (1 - x2) * (1 - x2) + x2 / (q * q);
+  return 20 * std::log10(std::fabs(gain)) - 10 * std::log10(d);
 }
 
-double log_distance(double value, double ideal) {
-  return std::fabs(std::log(value / ideal));
+double target_db(const CascadeStage& stage, double f_hz) {
+  return section_db(stage, stage.f0_hz, stage.q.value_or(0), stage.gain, f_hz);
 }
 
-Section section_of(const CascadeStage& stage, const StageSection& figures) {
-  Section s{stage.kind, figures.f0_hz, std::nullopt};
-  if (stage.kind == SectionKind::Pair) s.q = figures.q;
-  return s;
+double ideal_db(const Cascade& cascade, double f_hz) {
+  double db = 0;
+  for (const CascadeStage& stage : cascade.stages) db += target_db(stage, f_hz);
+  return db;
 }
 
-double stage_error(const CascadeStage& stage, const StageSection& figures) {
-  double error = std::max(std::fabs(figures.f0_hz / stage.f0_hz - 1),
-                          std::fabs(figures.gain / stage.gain - 1));
-  if (stage.kind == SectionKind::Pair) {
-    error = std::max(error, std::fabs(figures.q / *stage.q - 1));
+double default_edge(const Cascade& cascade) {
+  return cascade.type == FilterType::Lowpass ? 2 * cascade.cutoff_hz : cascade.cutoff_hz / 2;
+}
+
+// The frequencies judged: the pass band from a decade beyond the lowest f0
+// (or the cutoff) to the edge, kPointsPerOctave an octave, and the points
+// about each pair's peak within that span. The cutoff is the first.
+std::vector<double> fit_grid(const Cascade& cascade, double edge_hz) {
+  const bool lowpass = cascade.type == FilterType::Lowpass;
+  double reach = cascade.cutoff_hz;
+  for (const CascadeStage& stage : cascade.stages) {
+    reach = lowpass ? std::min(reach, stage.f0_hz) : std::max(reach, stage.f0_hz);
   }
-  return error;
-}
-
-// The candidate values of each searched part, `steps` either way of the ideal
-// value; none for the parts left out and the bias resistor, which follow.
-std::vector<std::vector<double>> candidate_lists(
-    const StageTopology& topology, const std::vector<double>& ideal,
-    const std::vector<double>& nearest, std::optional<std::size_t> bias,
-    const ValueLadder& resistors, const ValueLadder& capacitors, bool capacitors_fixed,
-    int resistor_steps, int capacitor_steps) {
-  std::vector<std::vector<double>> lists(topology.parts.size());
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    if (ideal[i] == 0 || i == bias) continue;
-    const bool capacitor = topology.parts[i].kind == PartKind::Capacitor;
-    if (capacitor && capacitors_fixed) {
-      lists[i] = {nearest[i]};
-      continue;
-    }
-    const ValueLadder& ladder = capacitor ? capacitors : resistors;
-    for (const float value : ladder.neighbourhood(static_cast<float>(ideal[i]),
-                                                  capacitor ? capacitor_steps : resistor_steps)) {
-      lists[i].push_back(value);
+  const double low = lowpass ? reach / kPassbandReach : edge_hz;
+  const double high = lowpass ? edge_hz : reach * kPassbandReach;
+  std::vector<double> grid{cascade.cutoff_hz};
+  const int count = static_cast<int>(std::ceil(std::log2(high / low) * kPointsPerOctave));
+  for (int i = 0; i <= count; ++i) grid.push_back(low * std::pow(high / low, double(i) / count));
+  for (const CascadeStage& stage : cascade.stages) {
+    if (stage.kind != SectionKind::Pair) continue;
+    for (int k = -kPeakPoints; k <= kPeakPoints; ++k) {
+      const double f = stage.f0_hz * (1 + k / (4 * *stage.q));
+      if (f >= low && f <= high) grid.push_back(f);
     }
   }
-  return lists;
+  return grid;
 }
 
-std::size_t combinations(const std::vector<std::vector<double>>& lists) {
-  std::size_t product = 1;
-  for (const auto& list : lists) product *= std::max<std::size_t>(1, list.size());
-  return product;
+// What a deviation counts at each point: in full where the ideal response
+// is within 3 dB of its passband gain, beyond in proportion to the
+// attenuation (a dB at -30 dB counts as a tenth of a dB at -3 dB): the same
+// share of the attenuation.
+std::vector<double> deviation_weights(const Cascade& cascade, const std::vector<double>& grid) {
+  const double passband = 20 * std::log10(std::fabs(cascade.gain()));
+  std::vector<double> weights;
+  for (const double f : grid) {
+    const double attenuation = passband - ideal_db(cascade, f);
+    weights.push_back(attenuation > kHalfPowerDb ? kHalfPowerDb / attenuation : 1.0);
+  }
+  return weights;
 }
 
-// The stage's kept combinations, the nearest values first.
-std::vector<StageCandidate> stage_candidates(const Cascade& cascade, const CascadeStage& stage,
-                                             const ValueLadder& resistors,
-                                             const ValueLadder& capacitors, bool capacitors_fixed) {
-  const StageTopology& topology = topology_of(stage);
-  const std::vector<double> ideal = stage_values(cascade, stage, ValueSet::Ideal);
-  const std::vector<double> nearest = stage_values(cascade, stage, ValueSet::Chosen);
-  const auto bias = bias_part(topology, std::fabs(stage.gain));
-  int resistor_steps = search_steps(resistors);
-  int capacitor_steps = search_steps(capacitors);
-  auto lists = candidate_lists(topology, ideal, nearest, bias, resistors, capacitors,
-                               capacitors_fixed, resistor_steps, capacitor_steps);
-  while (combinations(lists) > kMostStageCombinations && resistor_steps + capacitor_steps > 2) {
-    (resistor_steps >= capacitor_steps && resistor_steps > 1 ? resistor_steps : capacitor_steps) -=
-        1;
-    lists = candidate_lists(topology, ideal, nearest, bias, resistors, capacitors, capacitors_fixed,
-                            resistor_steps, capacitor_steps);
+// Each candidate's deviation from the stage's ideal response at each point,
+// and at the cutoff against the pass band (the response's shape there).
+StageDeviations deviations_of(const CascadeStage& stage,
+                              const std::vector<StageCandidate>& candidates,
+                              const std::vector<double>& grid, const std::vector<double>& weights) {
+  StageDeviations table;
+  table.points = grid.size();
+  std::vector<double> ideal;
+  for (const double f : grid) ideal.push_back(target_db(stage, f));
+  const double ideal_passband = 20 * std::log10(std::fabs(stage.gain));
+  for (const StageCandidate& candidate : candidates) {
+    const double f0 = candidate.section.f0_hz;
+    const double q = candidate.section.q.value_or(0);
+    for (std::size_t p = 0; p < grid.size(); ++p) {
+      table.at.push_back(weights[p] * (section_db(stage, f0, q, candidate.gain, grid[p]) - ideal[p]));
+    }
+    const double passband = 20 * std::log10(std::fabs(candidate.gain)) - ideal_passband;
+    table.cutoff.push_back(table.at[table.at.size() - grid.size()] / weights[0] - passband);
   }
-
-  const auto distance_of = [&](const std::vector<double>& values) {
-    double distance = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (!lists[i].empty()) distance += log_distance(values[i], ideal[i]);
-    }
-    return distance;
-  };
-  const auto candidate = [&](const std::vector<double>& values) {
-    const StageSection figures = topology.section(values);
-    return StageCandidate{values, section_of(stage, figures), figures.gain,
-                          stage_error(stage, figures), distance_of(values)};
-  };
-  const auto rank = [](double error, double distance) {
-    return std::tuple{on_grain(error, kFigureGrain), distance};
-  };
-  std::vector<StageCandidate> kept;
-  // Every combination, the first part's values slowest; a candidate is made
-  // only of those that rank among the kept.
-  std::vector<std::size_t> picks(lists.size(), 0);
-  std::vector<double> values = nearest;
-  for (;;) {
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-      if (!lists[i].empty()) values[i] = lists[i][picks[i]];
-    }
-    const StageSection figures = topology.section(values);
-    const double error = stage_error(stage, figures);
-    if (std::isfinite(error)) {
-      const double distance = distance_of(values);
-      const auto key = rank(error, distance);
-      const auto at = std::upper_bound(
-          kept.begin(), kept.end(), key,
-          [&](const auto& k, const StageCandidate& c) { return k < rank(c.error, c.distance); });
-      if (at - kept.begin() < static_cast<std::ptrdiff_t>(kKeptStageCombinations)) {
-        kept.insert(
-            at, StageCandidate{values, section_of(stage, figures), figures.gain, error, distance});
-        if (kept.size() > kKeptStageCombinations) kept.pop_back();
-      }
-    }
-    std::size_t part = lists.size();
-    while (part > 0 && (lists[part - 1].empty() || ++picks[part - 1] == lists[part - 1].size())) {
-      if (!lists[part - 1].empty()) picks[part - 1] = 0;
-      --part;
-    }
-    if (part == 0) break;
-  }
-  kept.insert(kept.begin(), candidate(nearest));
-  return kept;
+  return table;
 }
 
-struct Choice {
-  double f_3db_error;
-  double shape;
-  double distance;
-
-  auto key() const {
-    return std::tuple{on_grain(f_3db_error, kFrequencyGrain), on_grain(shape, kFigureGrain),
-                      on_grain(distance, kFigureGrain)};
-  }
-};
+// The cutoff figure's relative error of the sections: a rippling response's
+// passband edge against the cutoff, else the -3 dB point against the
+// prototype's.
+double cutoff_error(const Cascade& cascade, const std::vector<Section>& sections, double target) {
+  return cascade.ripple_db
+             ? std::fabs(sections_passband_edge_hz(sections, cascade.type, *cascade.ripple_db) /
+                             cascade.cutoff_hz -
+                         1)
+             : std::fabs(sections_f_3db_hz(sections, cascade.type) / target - 1);
+}
 
 double shape_error(const Cascade& cascade, const std::vector<Section>& sections) {
   double error = 0;
@@ -166,6 +135,74 @@ double shape_error(const Cascade& cascade, const std::vector<Section>& sections)
   }
   return error;
 }
+
+using Candidates = std::vector<std::vector<StageCandidate>>;
+
+std::vector<Section> sections_of(const Candidates& candidates,
+                                 const std::vector<std::size_t>& picks) {
+  std::vector<Section> sections;
+  for (std::size_t i = 0; i < picks.size(); ++i) sections.push_back(candidates[i][picks[i]].section);
+  return sections;
+}
+
+// The stages in turn, from the nearest values, take the candidate that
+// brings the cutoff figure nearest the request among those whose shape and
+// gain keep within the nearest values' errors or kShapeAllowance.
+std::vector<std::size_t> toward_cutoff(const Cascade& cascade, const Candidates& candidates,
+                                       double target) {
+  std::vector<std::size_t> picks(candidates.size(), 0);
+  std::vector<Section> sections = sections_of(candidates, picks);
+  const auto gain_error = [&](const std::vector<std::size_t>& trial) {
+    double gain = 1;
+    for (std::size_t i = 0; i < trial.size(); ++i) gain *= candidates[i][trial[i]].gain;
+    return std::fabs(gain / cascade.gain() - 1);
+  };
+  const double allowance = std::max(kShapeAllowance, shape_error(cascade, sections));
+  const double gain_allowance = std::max(kShapeAllowance, gain_error(picks));
+  const auto key = [&](const std::vector<std::size_t>& trial) {
+    const double shape = shape_error(cascade, sections);
+    double distance = 0;
+    for (std::size_t i = 0; i < trial.size(); ++i) distance += candidates[i][trial[i]].distance;
+    const double error = within_allowance(shape, allowance) &&
+                                 within_allowance(gain_error(trial), gain_allowance)
+                             ? cutoff_error(cascade, sections, target)
+                             : std::numeric_limits<double>::infinity();
+    return std::tuple{on_grain(error, kFrequencyGrain), on_grain(shape, kFigureGrain),
+                      on_grain(distance, kFigureGrain)};
+  };
+  auto best = key(picks);
+  for (int round = 0; round < kMostRounds; ++round) {
+    bool changed = false;
+    for (std::size_t stage = 0; stage < candidates.size(); ++stage) {
+      std::size_t best_pick = picks[stage];
+      for (std::size_t j = 0; j < candidates[stage].size(); ++j) {
+        if (j == best_pick) continue;
+        picks[stage] = j;
+        sections[stage] = candidates[stage][j].section;
+        const auto trial = key(picks);
+        if (trial < best) {
+          best = trial;
+          best_pick = j;
+          changed = true;
+        }
+      }
+      picks[stage] = best_pick;
+      sections[stage] = candidates[stage][best_pick].section;
+    }
+    if (!changed) break;
+  }
+  return picks;
+}
+
+// The fit's objective: the cutoff figure beyond the allowance, then the
+// worst deviation.
+struct Objective {
+  double beyond;
+  double worst_db;
+  auto key() const {
+    return std::tuple{on_grain(beyond, kFrequencyGrain), on_grain(worst_db, kFigureGrain)};
+  }
+};
 
 }  // namespace
 
@@ -181,79 +218,81 @@ void balance_chosen_bias(Cascade& cascade, const ValueLadder& resistors) {
 }
 
 void choose_cascade_best_fit(Cascade& cascade, const ValueLadder& resistors,
-                             const ValueLadder& capacitors, bool capacitors_fixed) {
-  std::vector<std::vector<StageCandidate>> candidates;
+                             const ValueLadder& capacitors, bool capacitors_fixed,
+                             double edge_hz) {
+  if (edge_hz <= 0) edge_hz = default_edge(cascade);
+  Candidates candidates;
   for (const CascadeStage& stage : cascade.stages) {
     candidates.push_back(stage_candidates(cascade, stage, resistors, capacitors, capacitors_fixed));
   }
+  const std::vector<double> grid = fit_grid(cascade, edge_hz);
+  const std::vector<double> weights = deviation_weights(cascade, grid);
+  std::vector<StageDeviations> deviations;
+  for (std::size_t s = 0; s < candidates.size(); ++s) {
+    deviations.push_back(deviations_of(cascade.stages[s], candidates[s], grid, weights));
+  }
   const double target =
       cascade_figures(cascade, cascade_values(cascade, ValueSet::Ideal)).target_3db_hz;
-  std::vector<std::size_t> picks(candidates.size(), 0);
-  std::vector<Section> sections;
-  for (const auto& list : candidates) sections.push_back(list.front().section);
-  const auto gain_of = [&](const std::vector<std::size_t>& trial_picks) {
-    double gain = 1;
-    for (std::size_t i = 0; i < trial_picks.size(); ++i) {
-      gain *= candidates[i][trial_picks[i]].gain;
-    }
-    return gain;
+  const auto objective = [&](const std::vector<std::size_t>& picks) {
+    const double error = cutoff_error(cascade, sections_of(candidates, picks), target);
+    return Objective{std::isnan(error) ? std::numeric_limits<double>::infinity()
+                                       : std::max(0.0, error - kCutoffAllowance),
+                     worst_deviation_db(deviations, picks)};
   };
-  // The passband gain's relative error, held apart from the shape.
-  const auto gain_error = [&](const std::vector<std::size_t>& trial_picks) {
-    return std::fabs(gain_of(trial_picks) / cascade.gain() - 1);
-  };
-  const double allowance = std::max(kShapeAllowance, shape_error(cascade, sections));
-  const double gain_allowance = std::max(kShapeAllowance, gain_error(picks));
 
-  const auto evaluate = [&](const std::vector<Section>& trial,
-                            const std::vector<std::size_t>& trial_picks) {
-    Choice choice{std::numeric_limits<double>::infinity(), shape_error(cascade, trial), 0};
-    for (std::size_t i = 0; i < trial_picks.size(); ++i) {
-      choice.distance += candidates[i][trial_picks[i]].distance;
+  std::vector<std::size_t> best_picks(candidates.size(), 0);  // the nearest values
+  Objective best = objective(best_picks);
+  // The cutoff's allowance in dB: the ideal response's slope there times the
+  // relative allowance.
+  const double h = 1e-4;
+  const double slope = std::fabs(ideal_db(cascade, cascade.cutoff_hz * (1 + h)) -
+                                 ideal_db(cascade, cascade.cutoff_hz * (1 - h))) /
+                       (2 * h);
+  double allowance_db = slope * kCutoffAllowance;
+  for (int attempt = 0; attempt <= kAllowanceHalvings; ++attempt, allowance_db /= 2) {
+    const double bound =
+        best.beyond == 0 ? best.worst_db : std::numeric_limits<double>::infinity();
+    const auto fit = least_worst_deviation(deviations, allowance_db, bound);
+    if (!fit) break;  // nothing better keeps the cutoff
+    const Objective found = objective(fit->picks);
+    if (found.key() < best.key()) {
+      best = found;
+      best_picks = fit->picks;
     }
-    if (within_allowance(choice.shape, allowance) &&
-        within_allowance(gain_error(trial_picks), gain_allowance)) {
-      // The figure the design reports: a rippling response's passband edge
-      // against the cutoff, else the -3 dB point against the prototype's.
-      choice.f_3db_error =
-          cascade.ripple_db
-              ? std::fabs(sections_passband_edge_hz(trial, cascade.type, *cascade.ripple_db) /
-                              cascade.cutoff_hz -
-                          1)
-              : std::fabs(sections_f_3db_hz(trial, cascade.type) / target - 1);
-    }
-    return choice;
-  };
-  Choice best = evaluate(sections, picks);
-  for (int round = 0; round < kMostRounds; ++round) {
-    bool changed = false;
-    for (std::size_t stage = 0; stage < candidates.size(); ++stage) {
-      std::size_t best_pick = picks[stage];
-      for (std::size_t j = 0; j < candidates[stage].size(); ++j) {
-        if (j == best_pick) continue;
-        picks[stage] = j;
-        sections[stage] = candidates[stage][j].section;
-        const Choice trial = evaluate(sections, picks);
-        if (trial.key() < best.key()) {
-          best = trial;
-          best_pick = j;
-          changed = true;
-        }
-      }
-      picks[stage] = best_pick;
-      sections[stage] = candidates[stage][best_pick].section;
-    }
-    if (!changed) break;
+    if (found.beyond == 0) break;
+  }
+  if (best.beyond > 0) {
+    const auto picks = toward_cutoff(cascade, candidates, target);
+    const Objective found = objective(picks);
+    if (found.key() < best.key()) best_picks = picks;
   }
 
   for (std::size_t stage = 0; stage < candidates.size(); ++stage) {
     const auto indices = stage_part_indices(cascade, cascade.stages[stage]);
-    const std::vector<double>& values = candidates[stage][picks[stage]].values;
+    const std::vector<double>& values = candidates[stage][best_picks[stage]].values;
     for (std::size_t i = 0; i < indices.size(); ++i) {
       if (indices[i]) cascade.parts[*indices[i]].chosen = values[i];
     }
   }
   balance_chosen_bias(cascade, resistors);
+}
+
+double worst_passband_deviation_db(const Cascade& cascade, double edge_hz) {
+  if (edge_hz <= 0) edge_hz = default_edge(cascade);
+  const std::vector<double> grid = fit_grid(cascade, edge_hz);
+  const std::vector<double> weights = deviation_weights(cascade, grid);
+  double worst = 0;
+  for (std::size_t p = 0; p < grid.size(); ++p) {
+    const double f = grid[p];
+    double db = 0;
+    for (const CascadeStage& stage : cascade.stages) {
+      const StageSection section =
+          topology_of(stage).section(stage_values(cascade, stage, ValueSet::Chosen));
+      db += section_db(stage, section.f0_hz, section.q, section.gain, f);
+    }
+    worst = std::max(worst, weights[p] * std::fabs(db - ideal_db(cascade, f)));
+  }
+  return worst;
 }
 
 }  // namespace zeld

@@ -10,6 +10,7 @@
 #include "alternatives/alignment.h"
 #include "alternatives/cascade_best_fit.h"
 #include "alternatives/compensation.h"
+#include "alternatives/stage_impedance.h"
 #include "analysis/analysis_error.h"
 #include "analysis/circuit.h"
 #include "analysis/classic_cascade.h"
@@ -18,6 +19,10 @@
 
 namespace zeld {
 namespace {
+
+// Placements whose response deviates this much more than the best one's
+// stay in the running for the least sensitive.
+constexpr double kPlacementAllowanceDb = 0.05;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
@@ -40,7 +45,15 @@ double smallest_capacitor(const StageTopology& topology, const std::vector<doubl
   return smallest;
 }
 
-// The stage's ideal values: at the impedance level, lowered where a capacitor
+// The impedance level of a stage: the choice's, or the one its goal suits.
+double level_for(const StageTopology& topology, const StageGoal& goal, const DesignChoice& choice,
+                 const ValueLadder& capacitors) {
+  return choice.impedance_per_stage ? stage_level(topology, goal, capacitors)
+                                    : choice.resistance_ohms;
+}
+
+// The stage's ideal values: at the impedance level (the stage's own where
+// each stage takes the one its frequency suits), lowered where a capacitor
 // would come out below the design's 5 pF floor until the smallest is 5 pF
 // (the classic design's rule);
 // then, asked for, the capacitors from the series and the resistors for them.
@@ -93,20 +106,20 @@ void compensate_cascade(Cascade& cascade, const DesignChoice& choice,
     std::vector<double> uncompensated;  // the capacitors a series gave stay
     std::vector<std::optional<std::size_t>> indices;
     StageGoal sized;
+    double level;  // the request's goal's, kept while the goal moves
   };
   std::vector<Plan> plans;
   for (const CascadeStage& stage : cascade.stages) {
     const StageTopology& topology = topology_of(stage);
     const double gain = std::fabs(stage.gain);
-    plans.push_back({&topology,
-                     {kTwoPi * stage.f0_hz, stage.q.value_or(0), gain},
-                     stage_values(cascade, stage, ValueSet::Ideal),
+    const StageGoal goal{kTwoPi * stage.f0_hz, stage.q.value_or(0), gain};
+    plans.push_back({&topology, goal, stage_values(cascade, stage, ValueSet::Ideal),
                      stage_part_indices(cascade, stage),
-                     {}});
+                     {}, level_for(topology, goal, choice, capacitors)});
   }
   const auto size = [&](const Plan& plan, const StageGoal& goal) {
     if (choice.capacitors == CapacitorSeries::None) {
-      return ideal_stage_values(*plan.topology, goal, choice.resistance_ohms, choice, capacitors);
+      return ideal_stage_values(*plan.topology, goal, plan.level, choice, capacitors);
     }
     std::vector<double> values = plan.uncompensated;
     plan.topology->resistors_for_capacitors(goal, values);
@@ -242,9 +255,23 @@ void circuit_figures_into(const Cascade& cascade, std::span<const double> values
   }
 }
 
-CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
-                             const DesignChoice& choice, const ValueLadder& resistors,
-                             const ValueLadder& capacitor_values) {
+namespace {
+
+// The magnitude of the gain the stage at `index` (from 0) of `stages` takes.
+double placed_gain(GainStages placement, double gain, int index, int stages) {
+  switch (placement) {
+    case GainStages::First: return index == 0 ? gain : 1;
+    case GainStages::Last: return index == stages - 1 ? gain : 1;
+    case GainStages::Even:
+    case GainStages::Auto: break;
+  }
+  return std::pow(gain, 1.0 / stages);
+}
+
+// The design with the gain where the choice places it (Auto spreads it).
+CascadeDesign design_placed(int order, double cutoff_hz, double tolerance_pct,
+                            const DesignChoice& choice, const ValueLadder& resistors,
+                            const ValueLadder& capacitor_values) {
   // No capacitor below the design's floor, chosen or taken first.
   std::vector<float> allowed;
   for (const float value : capacitor_values.values()) {
@@ -252,6 +279,8 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
   }
   const ValueLadder capacitors(std::move(allowed));
   CascadeDesign design;
+  design.gain_stages =
+      choice.gain_stages == GainStages::Auto ? GainStages::Even : choice.gain_stages;
   Cascade& cascade = design.cascade;
   cascade.type = choice.type;
   cascade.alignment = choice.alignment;
@@ -260,17 +289,17 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
   cascade.stages =
       prototype_stages(choice.alignment, choice.type, order, choice.ripple_db, cutoff_hz);
   const int stages = static_cast<int>(cascade.stages.size());
-  // The gain spread evenly over the stages.
-  const double stage_gain = std::pow(choice.gain, 1.0 / stages);
   int resistor_count = 0;
   int capacitor_count = 0;
   for (CascadeStage& stage : cascade.stages) {
+    const double stage_gain = placed_gain(choice.gain_stages, choice.gain, stage.number - 1, stages);
     stage.topology = choice.topology;
     const StageTopology& topology = topology_of(stage);
     stage.gain = topology.inverting ? -stage_gain : stage_gain;
     const StageGoal goal{kTwoPi * stage.f0_hz, stage.q.value_or(0), stage_gain};
     const std::vector<double> values =
-        ideal_stage_values(topology, goal, choice.resistance_ohms, choice, capacitors);
+        ideal_stage_values(topology, goal, level_for(topology, goal, choice, capacitors), choice,
+                           capacitors);
     for (std::size_t i = 0; i < topology.parts.size(); ++i) {
       if (!part_present(topology, i, stage_gain)) continue;
       const StagePart& wanted = topology.parts[i];
@@ -304,7 +333,7 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
   design.nearest_fit = cascade_figures(cascade, design.nearest);
   if (choice.fit == Fit::Best) {
     const bool capacitors_fixed = choice.capacitors != CapacitorSeries::None;
-    choose_cascade_best_fit(cascade, resistors, capacitors, capacitors_fixed);
+    choose_cascade_best_fit(cascade, resistors, capacitors, capacitors_fixed, choice.stopband_hz);
     design.best_fit = cascade_figures(cascade, cascade_values(cascade, ValueSet::Chosen));
   }
   // The figures as analyze gives them, with the op-amp the design was made for.
@@ -318,6 +347,75 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
                          *design.best_fit);
   }
   return design;
+}
+
+}  // namespace
+
+CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
+                             const DesignChoice& choice, const ValueLadder& resistors,
+                             const ValueLadder& capacitors) {
+  if (choice.gain_stages != GainStages::Auto || choice.gain == 1) {
+    return design_placed(order, cutoff_hz, tolerance_pct, choice, resistors, capacitors);
+  }
+  // Each placement designed; the least sensitive of those whose response
+  // keeps near the best one's.
+  std::vector<CascadeDesign> designs;
+  for (const GainStages placement : {GainStages::Even, GainStages::First, GainStages::Last}) {
+    DesignChoice placed = choice;
+    placed.gain_stages = placement;
+    designs.push_back(design_placed(order, cutoff_hz, tolerance_pct, placed, resistors, capacitors));
+    if (designs.back().cascade.stages.size() == 1) break;  // one stage: one placement
+  }
+  std::vector<double> deviation;
+  double least = std::numeric_limits<double>::infinity();
+  for (const CascadeDesign& design : designs) {
+    deviation.push_back(worst_passband_deviation_db(design.cascade, choice.stopband_hz));
+    least = std::min(least, deviation.back());
+  }
+  const double admitted = least + kPlacementAllowanceDb;
+  std::size_t best = 0;
+  double best_sensitivity = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    if (!(deviation[i] <= admitted)) continue;
+    const double sensitivity = largest_q_sensitivity(designs[i].cascade, ValueSet::Chosen);
+    if (sensitivity < best_sensitivity * (1 - 1e-9)) {
+      best_sensitivity = sensitivity;
+      best = i;
+    }
+  }
+  return std::move(designs[best]);
+}
+
+double largest_q_sensitivity(const Cascade& cascade, ValueSet set) {
+  double largest = 0;
+  for (const CascadeStage& stage : cascade.stages) {
+    largest = std::max(largest, stage_q_sensitivity(cascade, stage, set).largest);
+  }
+  return largest;
+}
+
+QSensitivity stage_q_sensitivity(const Cascade& cascade, const CascadeStage& stage, ValueSet set) {
+  QSensitivity result;
+  if (stage.kind != SectionKind::Pair) return result;
+  const StageTopology& topology = topology_of(stage);
+  std::vector<double> values = stage_values(cascade, stage, set);
+  const auto indices = stage_part_indices(cascade, stage);
+  const double step = 1e-4;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == 0) continue;
+    const double kept = values[i];
+    values[i] = kept * (1 + step);
+    const double up = topology.section(values).q;
+    values[i] = kept * (1 - step);
+    const double down = topology.section(values).q;
+    values[i] = kept;
+    const double s = std::fabs(std::log(up / down) / (2 * step));
+    if (std::isfinite(s) && s > result.largest) {
+      result.largest = s;
+      if (indices[i]) result.part = cascade.parts[*indices[i]].designator;
+    }
+  }
+  return result;
 }
 
 }  // namespace zeld

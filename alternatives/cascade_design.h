@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "alternatives/design_choice.h"
@@ -45,6 +46,7 @@ struct CascadeFigures {
 };
 
 struct CascadeDesign {
+  GainStages gain_stages = GainStages::Even;  // where the gain went
   Cascade cascade;              // the ideal values and the chosen ones of the choice's fit
   std::vector<double> nearest;  // each part's nearest standard value, as cascade.parts
   CascadeFigures ideal;
@@ -60,6 +62,20 @@ struct CascadeDesign {
 CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
                              const DesignChoice& choice, const ValueLadder& resistors,
                              const ValueLadder& capacitors);
+
+// With GainStages::Auto and a gain other than 1, the gain is placed evenly,
+// in the first stage and in the last one in turn, and the design taken whose
+// largest Q sensitivity is least among those whose worst deviation
+// (worst_passband_deviation_db()) is within 0.05 dB of the least one's.
+
+// The largest relative sensitivity of a pair's Q to one of its parts,
+// (dQ/Q) / (dx/x), and the part's designator; 0 for a real pole.
+struct QSensitivity {
+  double largest = 0;
+  std::string part;
+};
+QSensitivity stage_q_sensitivity(const Cascade& cascade, const CascadeStage& stage, ValueSet set);
+double largest_q_sensitivity(const Cascade& cascade, ValueSet set);
 
 // The indices into cascade.parts of a stage's parts in the order of its
 // topology entry; none for a part the stage leaves out.

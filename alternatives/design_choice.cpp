@@ -20,6 +20,11 @@ constexpr std::array<std::pair<std::string_view, Topology>, 2> kTopologies{
     {{"sallen-key", Topology::SallenKey}, {"mfb", Topology::Mfb}}};
 constexpr std::array<std::pair<std::string_view, Fit>, 2> kFits{
     {{"nearest", Fit::Nearest}, {"best", Fit::Best}}};
+constexpr std::array<std::pair<std::string_view, GainStages>, 4> kGainStages{
+    {{"auto", GainStages::Auto},
+     {"even", GainStages::Even},
+     {"first", GainStages::First},
+     {"last", GainStages::Last}}};
 constexpr std::array<std::pair<std::string_view, CapacitorSeries>, 4> kSeries{
     {{"table", CapacitorSeries::None},
      {"E6", CapacitorSeries::E6},
@@ -50,6 +55,7 @@ bool DesignChoice::is_classic_design() const {
   return alignment == Alignment::Classic && type == FilterType::Lowpass &&
          topology == Topology::SallenKey && gain == 1 && fit == Fit::Nearest &&
          capacitors == CapacitorSeries::None && resistance_ohms == kClassicResistanceOhms &&
+         !impedance_per_stage &&
          !compensated();
 }
 
@@ -65,6 +71,12 @@ std::optional<Alignment> alignment_named(std::string_view name) {
 }
 std::optional<Fit> fit_named(std::string_view name) {
   return value_named(kFits, name);
+}
+std::optional<GainStages> gain_stages_named(std::string_view name) {
+  return value_named(kGainStages, name);
+}
+std::string_view name_of(GainStages placement) {
+  return name_in(kGainStages, placement);
 }
 std::optional<CapacitorSeries> series_named(std::string_view name) {
   if (name == "table") return std::nullopt;  // the default, not a series to ask for
@@ -110,9 +122,21 @@ std::string describe(const DesignChoice& choice) {
   } else {
     line += std::string(name_of(choice.capacitors)) + " capacitors first";
   }
-  char level[48];
-  std::snprintf(level, sizeof level, ", %.10g ohm level", choice.resistance_ohms);
-  return line + level;
+  if (choice.impedance_per_stage) {
+    line += ", each stage's impedance from its frequency";
+  } else {
+    char level[48];
+    std::snprintf(level, sizeof level, ", %.10g ohm level", choice.resistance_ohms);
+    line += level;
+  }
+  if (choice.gain == 1) return line;
+  switch (choice.gain_stages) {
+    case GainStages::Even: return line + ", the gain spread evenly over the stages";
+    case GainStages::First: return line + ", the gain in the first stage";
+    case GainStages::Last: return line + ", the gain in the last stage";
+    case GainStages::Auto: break;
+  }
+  return line;
 }
 
 }  // namespace zeld

@@ -13,6 +13,10 @@
 namespace zeld {
 
 enum class Fit { Nearest, Best };
+// Where the passband gain goes: spread evenly over the stages, all in the
+// first or the last one, or (Auto) wherever the response is least sensitive
+// to the parts.
+enum class GainStages { Auto, Even, First, Last };
 // None: every part rounded to its own table, the capacitors to the whole
 // capacitor table. E6, E12, E24: the capacitors are taken first from that
 // series and the resistors computed for them.
@@ -31,10 +35,18 @@ struct DesignChoice {
   Fit fit = Fit::Nearest;
   CapacitorSeries capacitors = CapacitorSeries::None;
   double resistance_ohms = kClassicResistanceOhms;
+  // Each stage at the impedance its frequency, gain and topology suit
+  // (alternatives/stage_impedance.h) in place of resistance_ohms: the default
+  // of a design on the cascade with neither a level nor a table asked for.
+  bool impedance_per_stage = false;
   FilterType type = FilterType::Lowpass;
   Topology topology = Topology::SallenKey;
   double gain = 1;         // the passband gain's magnitude, V/V
+  GainStages gain_stages = GainStages::Auto;
   double ripple_db = 0.5;  // Chebyshev's passband ripple
+  // The stopband edge the request names, where the best fit's transition
+  // band ends; 0 for none (twice the cutoff, half of it for a high-pass).
+  double stopband_hz = 0;
   // --compensate: the single-pole op-amp the stages are pre-distorted for,
   // 1/A(s) = 1/a0 + s/(2 pi gbw); a gbw of 0 compensates nothing.
   double compensation_gbw_hz = 0;
@@ -56,6 +68,8 @@ std::optional<Fit> fit_named(std::string_view name);                 // "nearest
 std::optional<CapacitorSeries> series_named(std::string_view name);  // "E6", "E12", "E24"
 std::string_view name_of(Alignment alignment);
 std::string_view name_of(Fit fit);
+std::optional<GainStages> gain_stages_named(std::string_view name);  // "auto", "even", ...
+std::string_view name_of(GainStages placement);
 std::string_view name_of(CapacitorSeries series);                    // "table" for None
 std::optional<FilterType> filter_type_named(std::string_view name);  // "lowpass", "highpass"
 std::optional<Topology> topology_named(std::string_view name);       // "sallen-key", "mfb"
@@ -66,7 +80,8 @@ std::string_view name_of(Topology topology);
 std::optional<double> resistance_from_text(std::string_view text);
 
 // The one line that names the design, e.g.
-// "butterworth alignment, best fit, E12 capacitors first, 1750 ohm level".
+// "butterworth alignment, best fit, E12 capacitors first, 1750 ohm level",
+// "..., E12 capacitors first, each stage's impedance from its frequency".
 std::string describe(const DesignChoice& choice);
 
 }  // namespace zeld

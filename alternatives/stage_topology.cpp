@@ -270,9 +270,20 @@ constexpr StageFormulas kMfbHighPair{
       mfb_high_pair_resistors(goal, v);
     },
     [](const StageGoal& goal, const ValueLadder& series, Values v) {
-      // The gain is C1 / C2: C1 stays K C2, a series value only where K is 1.
-      equal_capacitors(series, v);
-      v[3] = goal.gain * v[4];
+      // The gain is C1 / C2: C2 = C3 and C1 the series values, within half
+      // a decade either way of the ideal ones, whose ratio comes nearest K.
+      double best = std::numeric_limits<double>::infinity();
+      const double c = v[4];
+      for (const float c2 : series.neighbourhood(static_cast<float>(c), 6)) {
+        const double c1 = series.nearest(static_cast<float>(goal.gain * c2));
+        const double miss = std::fabs(std::log(c1 / c2 / goal.gain)) +
+                            1e-3 * std::fabs(std::log(c2 / c));
+        if (miss < best) {
+          best = miss;
+          v[4] = v[5] = c2;
+          v[3] = c1;
+        }
+      }
     },
     mfb_high_pair_resistors,
     [](Read v) { return v[1]; },

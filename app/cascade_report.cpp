@@ -213,7 +213,12 @@ std::string cascade_report_json(const DesignOutcome& outcome) {
   if (!outcome.alignment_note.empty()) json["alignment_note"] = outcome.alignment_note;
   json["fit"] = name_of(outcome.choice.fit);
   json["capacitors"] = name_of(outcome.choice.capacitors);
-  json["resistance_ohms"] = outcome.choice.resistance_ohms;
+  // Each stage at its own impedance: no one level to name.
+  json["resistance_ohms"] = outcome.choice.impedance_per_stage
+                                ? nlohmann::ordered_json(nullptr)
+                                : nlohmann::ordered_json(outcome.choice.resistance_ohms);
+  json["impedance"] = outcome.choice.impedance_per_stage ? "per stage" : "level";
+  json["gain_stages"] = name_of(outcome.choice.gain_stages);
   json["stages"] = stages_json(cascade);
   nlohmann::ordered_json parts = nlohmann::ordered_json::array();
   for (const CascadePart& part : cascade.parts) {

@@ -68,6 +68,20 @@ void add_design_choice_options(CLI::App& command, DesignRequest& request) {
                      "Passband gain's magnitude in V/V, 1 to 100 (default 1), spread evenly over "
                      "the stages",
                      number_in(kLowestGain, kHighestGain), "G");
+  command
+      .add_option_function<std::string>(
+          "--gain-stages",
+          [&request](const std::string& text) {
+            request.choice.gain_stages = *gain_stages_named(text);
+          },
+          "Where the gain goes: auto (the default: the placement whose response is least "
+          "sensitive to the parts), even (spread over the stages), first or last (all in that "
+          "stage)")
+      ->check(CLI::Validator(
+          [named](std::string& text) {
+            return named(gain_stages_named)(text) ? "" : "must be auto, even, first or last";
+          },
+          "auto|even|first|last"));
   add_checked_option(command, "--ripple", request.ripple_db,
                      "Chebyshev passband ripple in dB, 0.01 to 3 (default 0.5); without "
                      "--alignment it asks for chebyshev",
@@ -87,9 +101,14 @@ void add_design_choice_options(CLI::App& command, DesignRequest& request) {
       ->type_name("DB");
   command
       .add_option_function<std::string>(
-          "--fit", [&request](const std::string& text) { request.choice.fit = *fit_named(text); },
-          "Standard values: nearest (each part on its own, the default) or best (the "
-          "combination whose response is nearest the target)")
+          "--fit",
+          [&request](const std::string& text) {
+            request.choice.fit = *fit_named(text);
+            request.fit_given = true;
+          },
+          "Standard values: best (the combination whose response is nearest the ideal over "
+          "the pass and transition bands, the default beyond the classic circuits) or nearest "
+          "(each part on its own, the classic circuits' default)")
       ->check(CLI::Validator(
           [named](std::string& text) {
             return named(fit_named)(text) ? "" : "must be nearest or best";
@@ -98,15 +117,21 @@ void add_design_choice_options(CLI::App& command, DesignRequest& request) {
   command
       .add_option_function<std::string>(
           "--capacitors",
-          [&request](const std::string& text) { request.choice.capacitors = *series_named(text); },
-          "Choose the capacitors first from the series E6, E12 or E24, then the resistors")
+          [&request](const std::string& text) {
+            request.choice.capacitors = *series_named(text);
+            request.capacitors_given = true;
+          },
+          "Choose the capacitors first from the series E6, E12 (the default beyond the "
+          "classic circuits) or E24, then the resistors; table: every part the nearest value "
+          "at the --resistance level")
       ->check(CLI::Validator(
           [named](std::string& text) {
-            return named(series_named)(text) ? "" : "must be E6, E12 or E24";
+            return named(series_named)(text) ? "" : "must be E6, E12, E24 or table";
           },
-          "E6|E12|E24"));
+          "E6|E12|E24|table"));
   add_checked_option(command, "--resistance", request.resistance,
-                     "Impedance level in ohms, 100 to 1000000 (default 1750): 4700, 4.7k, 4k7",
+                     "Impedance level in ohms, 100 to 1000000: 4700, 4.7k, 4k7 (default: 1750 on the "
+                     "classic circuits and with --capacitors table, else each stage's own)",
                      non_empty(), "OHMS")
       ->transform(si_transform(Quantity::Resistance));
 }

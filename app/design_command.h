@@ -28,6 +28,11 @@ struct DesignRequest {
   // Whether --alignment named the alignment; without it the classic design
   // stands where it can, and what an engineer expects elsewhere.
   bool alignment_given = false;
+  // Whether --fit and --capacitors were given: without them a design on the
+  // cascade takes the best fit, and E12 capacitors first at each stage's own
+  // impedance unless --resistance sets a level.
+  bool fit_given = false;
+  bool capacitors_given = false;
   std::optional<double> ripple_db;
   std::optional<double> stopband_hz;
   std::optional<double> attenuation_db;

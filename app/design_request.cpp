@@ -62,6 +62,23 @@ int read_compensation(const DesignRequest& request, DesignChoice& choice, std::o
   return 0;
 }
 
+// A design on the cascade takes, unless the request says otherwise, what an
+// engineer builds: E12 capacitors first, each stage at the impedance its
+// frequency suits, the best fit on the whole response. A level asked for
+// keeps the capacitors from the table, as does --capacitors table.
+DesignChoice practical_choice(const DesignRequest& request, DesignChoice choice) {
+  if (!request.fit_given) choice.fit = Fit::Best;
+  const bool level_given = !request.resistance.empty();
+  // Pre-distorted stages need capacitors free to follow their goals: the
+  // table's, at each stage's own impedance.
+  if (!request.capacitors_given && !level_given && !choice.compensated()) {
+    choice.capacitors = CapacitorSeries::E12;
+  }
+  choice.impedance_per_stage = !level_given && (choice.capacitors != CapacitorSeries::None ||
+                                                (!request.capacitors_given && choice.compensated()));
+  return choice;
+}
+
 }  // namespace
 
 std::optional<int> order_for_stopband(const DesignChoice& choice, double cutoff_hz,
@@ -169,7 +186,9 @@ int resolve_design_request(const DesignRequest& request, ResolvedRequest& resolv
 
   if (request.order) {
     resolved.order = *request.order;
-    return choice.on_classic_circuit(resolved.order) ? on_classic_circuit(resolved.order) : 0;
+    if (choice.on_classic_circuit(resolved.order)) return on_classic_circuit(resolved.order);
+    resolved.choice = practical_choice(request, choice);
+    return 0;
   }
   const double stop = *request.stopband_hz;
   const double attenuation = *request.attenuation_db;
@@ -189,7 +208,10 @@ int resolve_design_request(const DesignRequest& request, ResolvedRequest& resolv
                            number_text(stop) + " Hz");
   }
   resolved.order = *order;
-  return choice.on_classic_circuit(resolved.order) ? on_classic_circuit(resolved.order) : 0;
+  choice.stopband_hz = stop;
+  if (choice.on_classic_circuit(resolved.order)) return on_classic_circuit(resolved.order);
+  resolved.choice = practical_choice(request, choice);
+  return 0;
 }
 
 DesignOutcome design_of(const ResolvedRequest& resolved,

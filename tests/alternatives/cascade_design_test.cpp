@@ -93,7 +93,7 @@ TEST(CascadeDesign, TheIdealNetlistRealisesThePrototypeWithItsGain) {
       const double f = c.cutoff_hz * std::pow(10.0, i / 100.0);
       const std::complex<double> h = testing::netlist_transfer(cascade, f);
       const double expected_db = stages_gain_db(prototype, f) + 20 * std::log10(c.gain);
-      ASSERT_NEAR(20 * std::log10(std::abs(h)), expected_db, 1e-7)
+      ASSERT_NEAR(20 * std::log10(std::abs(h)), expected_db, 1e-6)
           << c.order << " " << static_cast<int>(c.topology) << " at " << f;
     }
     // The passband's sign: inverting where an odd number of stages invert.

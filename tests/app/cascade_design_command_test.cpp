@@ -125,16 +125,64 @@ TEST(CascadeDesignCommand, AStopbandRequestTakesTheLeastOrderThatMeetsIt) {
   }
 }
 
+TEST(CascadeDesignCommand, TheGainGoesWhereTheResponseIsLeastSensitive) {
+  struct Placement {
+    Topology topology;
+    FilterType type;
+    int order;
+    double gain;
+    const char* placed;
+    std::vector<double> gains;
+  };
+  // Sallen-Key: the gain in the low-Q stage, where it raises Q's sensitivity
+  // least; a multiple-feedback high-pass: in the first-order stage, whose
+  // gain is a resistor ratio (a pair's is a capacitor ratio).
+  const std::vector<Placement> placements{
+      {Topology::SallenKey, FilterType::Lowpass, 4, 10, "first", {10, 1}},
+      {Topology::Mfb, FilterType::Highpass, 5, 8, "first", {-8, -1, -1}},
+  };
+  for (const Placement& p : placements) {
+    DesignRequest request = request_for(p.order);
+    request.tolerance = "1";
+    request.choice.alignment = Alignment::Butterworth;
+    request.choice.topology = p.topology;
+    request.choice.type = p.type;
+    request.choice.gain = p.gain;
+    request.json = true;
+    const Result result = design(request);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["gain_stages"], p.placed) << p.order;
+    ASSERT_EQ(json["stages"].size(), p.gains.size());
+    for (std::size_t i = 0; i < p.gains.size(); ++i) {
+      EXPECT_NEAR(json["stages"][i]["gain"].get<double>(), p.gains[i], 1e-12) << p.order;
+    }
+  }
+  // Asked for, a placement is kept, and the Design line names it.
+  DesignRequest request = request_for(4);
+  request.choice.alignment = Alignment::Butterworth;
+  request.choice.gain = 10;
+  request.choice.gain_stages = GainStages::Last;
+  const Result result = design(request);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(", the gain in the last stage\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Stage 2   sallen-key pair, f0 1000 Hz, Q 1.3066, gain +10"),
+            std::string::npos)
+      << result.out;
+}
+
 TEST(CascadeDesignCommand, TheJsonHoldsTheStagesAndEachPartsStage) {
   DesignRequest request = request_for(5);
   request.choice.alignment = Alignment::Chebyshev;
   request.choice.topology = Topology::Mfb;
   request.choice.type = FilterType::Highpass;
   request.choice.gain = 8;
+  request.choice.gain_stages = GainStages::Even;
   request.json = true;
   const Result result = design(request);
   ASSERT_EQ(result.status, 0) << result.err;
   const auto json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json["gain_stages"], "even");
   EXPECT_EQ(json["type"], "highpass");
   EXPECT_EQ(json["topology"], "mfb");
   EXPECT_EQ(json["ripple_db"], 0.5);
@@ -172,8 +220,8 @@ TEST(CascadeDesignCommand, BeyondTheClassicReachTheReportSaysWhichAlignmentItToo
   EXPECT_EQ(banner, "ZELD - 4TH ORDER BUTTERWORTH LOW-PASS ACTIVE OP-AMP FILTER");
   EXPECT_EQ(design_line,
             "  Design    butterworth alignment (the classic design is a "
-            "unity-gain low-pass Sallen-Key filter of order 1, 2 or 3), nearest fit, capacitors "
-            "from the table, 1750 ohm level");
+            "unity-gain low-pass Sallen-Key filter of order 1, 2 or 3), best fit, E12 "
+            "capacitors first, each stage's impedance from its frequency");
   EXPECT_NE(result.out.find("  Stage 2   sallen-key pair, f0 1000 Hz, Q 1.3066, gain +1\n"),
             std::string::npos);
 }

@@ -54,7 +54,7 @@ TEST(HelpText, NoLineOfAnyCommandsHelpIsWiderThanItsWidth) {
 TEST(HelpText, TheProgramsSentencesFitTheWidthAndAPipeGetsThemWhole) {
   const std::string zeld = (ZELD_RUN_PREFIX + testing::zeld_binary().string());
   for (const char* command : {"design --order 6 --cutoff 1000 --gain 4",
-                              "analyze --order 2 --cutoff 200000 --topology mfb --gain 5 --alignment butterworth "
+                              "analyze --order 2 --cutoff 200000 --topology mfb --gain 5 --fit nearest --alignment butterworth "
                               "--tolerance 1 --gbw 1e6 --a0 2e5",
                               "analyze --order 1 --cutoff 1e8 --tolerance 10"}) {
     const std::string wrapped = testing::output_of("COLUMNS=60 " + zeld + " " + command);

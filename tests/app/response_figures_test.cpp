@@ -206,6 +206,8 @@ TEST(ResponseFigures, ACompensatedDesignIsReportedWithItsOpAmp) {
   EXPECT_NEAR(designed["response"]["ideal"]["deviation_pct"].get<double>(),
               analyzed["ideal"]["deviation_pct"].get<double>(), 1e-9);
   EXPECT_NEAR(designed["response"]["nearest"]["deviation_pct"].get<double>(),
+              analyzed["nearest"]["deviation_pct"].get<double>(), 1e-9);
+  EXPECT_NEAR(designed["response"]["best"]["deviation_pct"].get<double>(),
               analyzed["chosen"]["deviation_pct"].get<double>(), 1e-9);
   // The GBW the compensated circuit needs is measured with the op-amp it was
   // made for: TL072 passes where its parts reach the cutoff.
@@ -233,8 +235,12 @@ TEST(ResponseFigures, SmallCases) {
   EXPECT_TRUE(has_warning(json_of("analyze --order 10 --alignment chebyshev --ripple 3 --type "
                                   "highpass --topology mfb --gain 100 --cutoff 1e8"),
                           "value-impractical"));
-  // A Chebyshev whose parts ripple far more than asked.
-  EXPECT_TRUE(has_warning(
+  // A Chebyshev whose nearest values ripple far more than asked; the best
+  // fit on the whole response keeps it within what the class allows.
+  EXPECT_TRUE(has_warning(json_of("analyze --order 10 --cutoff 1000 --alignment chebyshev "
+                                  "--ripple 0.5 --tolerance 1 --fit nearest"),
+                          "ripple-exceeded"));
+  EXPECT_FALSE(has_warning(
       json_of("analyze --order 10 --cutoff 1000 --alignment chebyshev --ripple 0.5 --tolerance 1"),
       "ripple-exceeded"));
   EXPECT_FALSE(has_warning(
