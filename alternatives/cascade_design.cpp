@@ -279,8 +279,10 @@ CascadeDesign design_placed(int order, double cutoff_hz, double tolerance_pct,
   }
   const ValueLadder capacitors(std::move(allowed));
   CascadeDesign design;
-  design.gain_stages =
-      choice.gain_stages == GainStages::Auto ? GainStages::Even : choice.gain_stages;
+  // One stage has no placement to name.
+  design.gain_stages = order <= 2                          ? GainStages::Auto
+                       : choice.gain_stages == GainStages::Auto ? GainStages::Even
+                                                                : choice.gain_stages;
   Cascade& cascade = design.cascade;
   cascade.type = choice.type;
   cascade.alignment = choice.alignment;

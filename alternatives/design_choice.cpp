@@ -79,7 +79,6 @@ std::string_view name_of(GainStages placement) {
   return name_in(kGainStages, placement);
 }
 std::optional<CapacitorSeries> series_named(std::string_view name) {
-  if (name == "table") return std::nullopt;  // the default, not a series to ask for
   return value_named(kSeries, name);
 }
 std::string_view name_of(Alignment alignment) {

@@ -65,7 +65,7 @@ struct DesignChoice {
 // "classic", "butterworth", "bessel", "chebyshev"
 std::optional<Alignment> alignment_named(std::string_view name);
 std::optional<Fit> fit_named(std::string_view name);                 // "nearest", "best"
-std::optional<CapacitorSeries> series_named(std::string_view name);  // "E6", "E12", "E24"
+std::optional<CapacitorSeries> series_named(std::string_view name);  // "E6", "E12", "E24", "table"
 std::string_view name_of(Alignment alignment);
 std::string_view name_of(Fit fit);
 std::optional<GainStages> gain_stages_named(std::string_view name);  // "auto", "even", ...

@@ -8,6 +8,7 @@
 
 #include "alternatives/best_fit.h"
 #include "alternatives/cascade_design.h"
+#include "alternatives/stage_impedance.h"
 
 namespace zeld {
 namespace {
@@ -134,7 +135,11 @@ std::vector<StageCandidate> stage_candidates(const Cascade& cascade, const Casca
     return std::tuple{on_grain(error, kFigureGrain), distance};
   };
   std::vector<StageCandidate> kept;
+  // No candidate takes a part farther beyond the usable sizes than the
+  // nearest values do.
+  const double beyond = decades_beyond_usable(topology, nearest);
   const auto keep = [&](const std::vector<double>& values, double distance) {
+    if (decades_beyond_usable(topology, values) > beyond + 1e-12) return;
     const StageSection figures = topology.section(values);
     const double error = stage_error(stage, figures);
     if (!std::isfinite(error)) return;

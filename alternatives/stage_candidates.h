@@ -3,7 +3,9 @@
 // capacitors alone where they were taken first from a series), every
 // combination while there are at most kMostStageCombinations, fewer steps
 // where there would be more; the kKeptStageCombinations nearest the stage's
-// f0, Q and gain are kept, behind the nearest-value one.
+// f0, Q and gain are kept, behind the nearest-value one; none that takes a
+// part farther beyond the usable sizes (alternatives/stage_impedance.h) than
+// the nearest values do.
 #pragma once
 
 #include <cstddef>

@@ -68,6 +68,18 @@ double size_penalty(const StageTopology& topology, std::span<const double> value
   return outside + off_middle;
 }
 
+double decades_beyond_usable(const StageTopology& topology, std::span<const double> values) {
+  double beyond = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!(values[i] > 0)) continue;
+    const bool capacitor = topology.parts[i].kind == PartKind::Capacitor;
+    const ValueRange& usable = capacitor ? kUsableCapacitors : kUsableResistors;
+    if (values[i] < usable.lowest) beyond += std::log10(usable.lowest / values[i]);
+    if (values[i] > usable.highest) beyond += std::log10(values[i] / usable.highest);
+  }
+  return beyond;
+}
+
 void size_for_preferred_values(const StageTopology& topology, const StageGoal& goal,
                                const ValueLadder& series, std::span<double> values) {
   size_at(topology, goal, stage_level(topology, goal, series), series, values);

@@ -37,6 +37,10 @@ inline constexpr ValueRange kUsableCapacitors{100e-12, 10e-6};
 // range. Smaller is better.
 double size_penalty(const StageTopology& topology, std::span<const double> values);
 
+// The decades by which the values (0 for a part left out) lie outside the
+// usable ranges, all told.
+double decades_beyond_usable(const StageTopology& topology, std::span<const double> values);
+
 // The stage's values with its capacitors from `series` at the level
 // stage_level() finds, the resistors computed for them.
 void size_for_preferred_values(const StageTopology& topology, const StageGoal& goal,

@@ -1,5 +1,6 @@
 #include "alternatives/stage_topology.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -16,6 +17,9 @@ struct StageFormulas {
   void (*for_capacitors)(const StageGoal& goal, std::span<double> v);
   double (*bias_resistance)(std::span<const double> v);
   StageSection (*section)(std::span<const double> v);
+  // The least ratio of its largest capacitor to its smallest a stage of
+  // this goal can be built with.
+  double (*least_capacitor_ratio)(const StageGoal& goal);
 };
 
 namespace {
@@ -103,6 +107,7 @@ constexpr StageFormulas kSallenKeyReal{
     [](const StageGoal& goal, Values v) { v[0] = for_time_constant(goal.w0, v[3]); },
     [](Read v) { return v[0]; },
     [](Read v) { return real_section(v[0], v[3], divider_gain(v[1], v[2])); },
+    [](const StageGoal&) { return 1.0; },
 };
 
 // --- Sallen-Key low-pass pair: Ra, Rb, Rf, Rg, Cg, Cf ------------------------
@@ -146,6 +151,9 @@ constexpr StageFormulas kSallenKeyLowPair{
       const double w0 = pair_w0(v[0], v[1], v[4], v[5]);
       return pair_section(w0, w0 * w0 * (v[4] * (v[0] + v[1]) + v[0] * v[5] * (1 - k)), k);
     },
+    [](const StageGoal& goal) {
+      return std::max(1.0, 1 / (1 / (4 * goal.q * goal.q) + goal.gain - 1));
+    },
 };
 
 // --- Sallen-Key high-pass pair: Ra (to the output), Rb, Rf, Rg, Ca, Cb -------
@@ -179,6 +187,7 @@ constexpr StageFormulas kSallenKeyHighPair{
       const double w0 = std::sqrt(ga * gb / (ca * cb));
       return pair_section(w0, (gb * (ca + cb) + (1 - k) * ga * cb) / (ca * cb), k);
     },
+    [](const StageGoal&) { return 1.0; },
 };
 
 // --- Multiple feedback, a real pole: R1, R2, Rp, C ----------------------------
@@ -197,6 +206,7 @@ constexpr StageFormulas kMfbRealLow{
     },
     [](Read v) { return parallel(v[0], v[1]); },
     [](Read v) { return real_section(v[1], v[3], -v[1] / v[0]); },
+    [](const StageGoal&) { return 1.0; },
 };
 
 constexpr StageFormulas kMfbRealHigh{
@@ -212,6 +222,7 @@ constexpr StageFormulas kMfbRealHigh{
     },
     [](Read v) { return v[1]; },
     [](Read v) { return real_section(v[0], v[3], -v[1] / v[0]); },
+    [](const StageGoal&) { return 1.0; },
 };
 
 // --- Multiple-feedback low-pass pair: R1, R2, R3, Rp, C1 (to ground), C2 -----
@@ -248,6 +259,7 @@ constexpr StageFormulas kMfbLowPair{
       const double w0 = pair_w0(v[1], v[2], v[4], v[5]);
       return pair_section(w0, (1 / v[0] + 1 / v[1] + 1 / v[2]) / v[4], -v[1] / v[0]);
     },
+    [](const StageGoal& goal) { return 4 * goal.q * goal.q * (goal.gain + 1); },
 };
 
 // --- Multiple-feedback high-pass pair: R1 (to ground), R2, Rp, C1 (from the
@@ -291,6 +303,7 @@ constexpr StageFormulas kMfbHighPair{
       const double w0 = pair_w0(v[0], v[1], v[4], v[5]);
       return pair_section(w0, (v[3] + v[4] + v[5]) / (v[1] * v[4] * v[5]), -v[3] / v[4]);
     },
+    [](const StageGoal& goal) { return std::max(1.0, goal.gain); },
 };
 
 // --- The entries -------------------------------------------------------------
@@ -363,6 +376,10 @@ void StageTopology::resistors_for_capacitors(const StageGoal& goal,
                                              std::span<double> values) const {
   formulas->for_capacitors(goal, values);
   balance(*this, goal, values);
+}
+
+double StageTopology::least_capacitor_ratio(const StageGoal& goal) const {
+  return formulas->least_capacitor_ratio(goal);
 }
 
 double StageTopology::bias_resistance(std::span<const double> values) const {

@@ -84,6 +84,10 @@ struct StageTopology {
   void resistors_for_capacitors(const StageGoal& goal, std::span<double> values) const;
   // The DC resistance the bias resistor balances, from the other values.
   double bias_resistance(std::span<const double> values) const;
+  // The least ratio of the largest capacitor to the smallest that realises
+  // the goal: 4 Q^2 for a unity-gain Sallen-Key low-pass, 4 Q^2 (K + 1) for
+  // a multiple-feedback one, 1 where equal capacitors serve.
+  double least_capacitor_ratio(const StageGoal& goal) const;
   // The section of the values, for ideal op-amps.
   StageSection section(std::span<const double> values) const;
 };

@@ -258,6 +258,7 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
                             reached_hz, report.resistor_class_pct, report.needs, report.given);
         add_response_warnings(response_shape(report.chosen, cascade.ripple_db),
                               report.resistor_class_pct, report.warnings);
+        if (!resolved.classic_circuit) add_cascade_stage_warnings(cascade, report.warnings);
         if (request.spread) {
           report.seed = spread.seed;
           report.cap_tolerance_pct = spread.capacitor_tolerance_pct;

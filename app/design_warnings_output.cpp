@@ -1,6 +1,7 @@
 #include "app/design_warnings_output.h"
 
 #include <cmath>
+#include <numbers>
 #include <ostream>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "analysis/classic_cascade.h"
 #include "app/analyze_command.h"
 #include "app/help_text.h"
+#include "checks/stage_warnings.h"
 #include "design/design_constants.h"
 #include "design/standard_value_table.h"
 #include "design/value_selection.h"
@@ -69,6 +71,17 @@ std::vector<DesignWarning> design_warnings(FilterOrder order, const DesignSheet&
                          chosen_f_3db_hz, class_pct, needs, opamp);
 }
 
+void add_cascade_stage_warnings(const Cascade& cascade, std::vector<DesignWarning>& warnings) {
+  std::vector<StageFacts> facts;
+  for (const CascadeStage& stage : cascade.stages) {
+    const QSensitivity q = stage_q_sensitivity(cascade, stage, ValueSet::Chosen);
+    const StageGoal goal{2 * std::numbers::pi * stage.f0_hz, stage.q.value_or(0),
+                         std::fabs(stage.gain)};
+    facts.push_back({q.largest, q.part, topology_of(stage).least_capacitor_ratio(goal)});
+  }
+  add_stage_warnings(cascade, facts, warnings);
+}
+
 std::vector<DesignWarning> cascade_design_warnings(const DesignOutcome& outcome,
                                                    const std::filesystem::path& data_directory,
                                                    bool resistance_given) {
@@ -98,6 +111,7 @@ std::vector<DesignWarning> cascade_design_warnings(const DesignOutcome& outcome,
         response_shape(*chosen, outcome.cascade.type, outcome.cascade.ripple_db), class_pct,
         warnings);
   }
+  add_cascade_stage_warnings(outcome.cascade, warnings);
   return warnings;
 }
 

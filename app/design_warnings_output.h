@@ -43,6 +43,10 @@ std::vector<DesignWarning> design_warnings(FilterOrder order, const DesignSheet&
 // -3 dB point the prototype puts the design at, and, where `resistance_given`,
 // an impedance level the capacitors' floor overrode. Throws DataFault for a
 // missing or damaged table.
+// The stage warnings (checks/stage_warnings.h) of a design on the cascade,
+// each pair's Q sensitivity from its topology's formulas.
+void add_cascade_stage_warnings(const Cascade& cascade, std::vector<DesignWarning>& warnings);
+
 std::vector<DesignWarning> cascade_design_warnings(const DesignOutcome& outcome,
                                                    const std::filesystem::path& data_directory,
                                                    bool resistance_given);

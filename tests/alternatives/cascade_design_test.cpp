@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "alternatives/cascade_best_fit.h"
 #include "alternatives/tables.h"
 #include "cascade/prototype.h"
 #include "nodal_solver.h"
@@ -154,15 +155,23 @@ TEST(CascadeDesign, TheBestFitIsStandardValuesNeverWorseThanTheNearest) {
       EXPECT_TRUE(in_ladder(part.kind == PartKind::Resistor ? resistors : capacitors, part.chosen))
           << part.designator << " " << part.chosen;
     }
-    EXPECT_LE(std::fabs(design.best_fit->deviation_pct),
-              std::fabs(design.nearest_fit.deviation_pct) + 1e-9)
-        << c.order;
-    // Nor does it trade the passband gain for the -3 dB point.
-    const double target = design.cascade.gain();
-    const double nearest_gain_error = std::fabs(design.nearest_fit.gain / target - 1);
-    EXPECT_LE(std::fabs(design.best_fit->gain / target - 1),
-              std::max(0.01, nearest_gain_error) + 1e-12)
-        << c.order;
+    // The objective: the cutoff figure beyond its allowance, then the worst
+    // deviation from the ideal response.
+    Cascade nearest = design.cascade;
+    for (std::size_t i = 0; i < nearest.parts.size(); ++i) {
+      nearest.parts[i].chosen = design.nearest[i];
+    }
+    const auto beyond = [](const CascadeFigures& figures) {
+      return std::max(0.0, std::fabs(figures.deviation_pct) / 100 - kCutoffAllowance);
+    };
+    const double best_beyond = beyond(*design.best_fit);
+    const double nearest_beyond = beyond(design.nearest_fit);
+    EXPECT_LE(best_beyond, nearest_beyond + 1e-6) << c.order;
+    if (nearest_beyond == 0) {
+      EXPECT_LE(worst_passband_deviation_db(design.cascade),
+                worst_passband_deviation_db(nearest) + 1e-9)
+          << c.order;
+    }
   }
 }
 
