@@ -30,6 +30,7 @@ constexpr double kHalfPowerDb = 3.010299956639812;
 
 // A stage's gain in dB at `f_hz` with the section f0, Q (a pair's) and gain.
 double section_db(const CascadeStage& stage, double f0_hz, double q, double gain, double f_hz) {
+  if (stage.kind == SectionKind::Flat) return 20 * std::log10(std::fabs(gain));
   const double x = stage.type == FilterType::Lowpass ? f_hz / f0_hz : f0_hz / f_hz;
   const double x2 = x * x;
   const double d = stage.kind == SectionKind::Real
@@ -59,6 +60,7 @@ std::vector<double> fit_grid(const Cascade& cascade, double edge_hz) {
   const bool lowpass = cascade.type == FilterType::Lowpass;
   double reach = cascade.cutoff_hz;
   for (const CascadeStage& stage : cascade.stages) {
+    if (stage.kind == SectionKind::Flat) continue;
     reach = lowpass ? std::min(reach, stage.f0_hz) : std::max(reach, stage.f0_hz);
   }
   const double low = lowpass ? reach / kPassbandReach : edge_hz;
@@ -112,10 +114,11 @@ StageDeviations deviations_of(const CascadeStage& stage,
   return table;
 }
 
-// The cutoff figure's relative error of the sections: a rippling response's
-// passband edge against the cutoff, else the -3 dB point against the
-// prototype's.
-double cutoff_error(const Cascade& cascade, const std::vector<Section>& sections, double target) {
+// The cutoff figure's relative error of the sections (a gain stage's left
+// out): a rippling response's passband edge against the cutoff, else the
+// -3 dB point against the prototype's.
+double cutoff_error(const Cascade& cascade, std::vector<Section> sections, double target) {
+  std::erase_if(sections, [](const Section& s) { return s.kind == SectionKind::Flat; });
   return cascade.ripple_db
              ? std::fabs(sections_passband_edge_hz(sections, cascade.type, *cascade.ripple_db) /
                              cascade.cutoff_hz -
@@ -128,6 +131,7 @@ double shape_error(const Cascade& cascade, const std::vector<Section>& sections)
   const double first_scale = sections.front().f0_hz / cascade.stages.front().f0_hz;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const CascadeStage& stage = cascade.stages[i];
+    if (stage.kind == SectionKind::Flat) continue;
     if (stage.kind == SectionKind::Pair) {
       error = std::max(error, std::fabs(*sections[i].q / *stage.q - 1));
     }

@@ -23,6 +23,9 @@ namespace {
 // Placements whose response deviates this much more than the best one's
 // stay in the running for the least sensitive.
 constexpr double kPlacementAllowanceDb = 0.05;
+// A Q that moves more than this per part (per cent per per cent) is worth an
+// op-amp more for the gain.
+constexpr double kMostQSensitivity = 2;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
@@ -133,6 +136,7 @@ void compensate_cascade(Cascade& cascade, const DesignChoice& choice,
     for (Plan& plan : plans) {
       StageGoal scaled = plan.goal;
       scaled.w0 *= scale;
+      if (plan.topology->kind == SectionKind::Flat) continue;  // no pole to pre-distort
       try {
         plan.sized = compensated_goal(
             *plan.topology, scaled, [&](const StageGoal& g) { return size(plan, g); }, model);
@@ -163,6 +167,7 @@ void compensate_cascade(Cascade& cascade, const DesignChoice& choice,
     if (round == 39) throw CompensationRefused("the -3 dB point does not settle on the request");
   }
   for (std::size_t k = 0; k < plans.size(); ++k) {
+    if (cascade.stages[k].kind == SectionKind::Flat) continue;
     cascade.stages[k].f0_hz = plans[k].sized.w0 / kTwoPi;
     if (cascade.stages[k].q) cascade.stages[k].q = plans[k].sized.q;
   }
@@ -222,6 +227,7 @@ CascadeFigures cascade_figures(const Cascade& cascade, std::span<const double> v
   for (const CascadeStage& stage : cascade.stages) {
     const StageSection section = topology_of(stage).section(stage_values(cascade, stage, values));
     figures.gain *= section.gain;
+    if (stage.kind == SectionKind::Flat) continue;  // no pole
     Section s{stage.kind, section.f0_hz, std::nullopt};
     if (stage.kind == SectionKind::Pair) {
       s.q = section.q;
@@ -257,11 +263,13 @@ void circuit_figures_into(const Cascade& cascade, std::span<const double> values
 
 namespace {
 
-// The magnitude of the gain the stage at `index` (from 0) of `stages` takes.
+// The magnitude of the gain the stage at `index` (from 0) of `stages` takes
+// (the gain stage of its own last among them).
 double placed_gain(GainStages placement, double gain, int index, int stages) {
   switch (placement) {
     case GainStages::First: return index == 0 ? gain : 1;
-    case GainStages::Last: return index == stages - 1 ? gain : 1;
+    case GainStages::Last:
+    case GainStages::Separate: return index == stages - 1 ? gain : 1;
     case GainStages::Even:
     case GainStages::Auto: break;
   }
@@ -279,8 +287,10 @@ CascadeDesign design_placed(int order, double cutoff_hz, double tolerance_pct,
   }
   const ValueLadder capacitors(std::move(allowed));
   CascadeDesign design;
-  // One stage has no placement to name.
-  design.gain_stages = order <= 2                          ? GainStages::Auto
+  const bool separate = choice.gain_stages == GainStages::Separate && choice.gain != 1;
+  // One stage has no placement to name, but for a stage of its own.
+  design.gain_stages = separate                                  ? GainStages::Separate
+                       : order <= 2                              ? GainStages::Auto
                        : choice.gain_stages == GainStages::Auto ? GainStages::Even
                                                                 : choice.gain_stages;
   Cascade& cascade = design.cascade;
@@ -290,12 +300,19 @@ CascadeDesign design_placed(int order, double cutoff_hz, double tolerance_pct,
   if (choice.alignment == Alignment::Chebyshev) cascade.ripple_db = choice.ripple_db;
   cascade.stages =
       prototype_stages(choice.alignment, choice.type, order, choice.ripple_db, cutoff_hz);
+  if (separate) {
+    CascadeStage gain_stage;
+    gain_stage.number = static_cast<int>(cascade.stages.size()) + 1;
+    gain_stage.kind = SectionKind::Flat;
+    gain_stage.type = choice.type;
+    cascade.stages.push_back(gain_stage);
+  }
   const int stages = static_cast<int>(cascade.stages.size());
   int resistor_count = 0;
   int capacitor_count = 0;
   for (CascadeStage& stage : cascade.stages) {
     const double stage_gain = placed_gain(choice.gain_stages, choice.gain, stage.number - 1, stages);
-    stage.topology = choice.topology;
+    if (stage.kind != SectionKind::Flat) stage.topology = choice.topology;
     const StageTopology& topology = topology_of(stage);
     stage.gain = topology.inverting ? -stage_gain : stage_gain;
     const StageGoal goal{kTwoPi * stage.f0_hz, stage.q.value_or(0), stage_gain};
@@ -368,6 +385,10 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
     designs.push_back(design_placed(order, cutoff_hz, tolerance_pct, placed, resistors, capacitors));
     if (designs.back().cascade.stages.size() == 1) break;  // one stage: one placement
   }
+  const std::size_t in_the_filter = designs.size();
+  DesignChoice apart = choice;
+  apart.gain_stages = GainStages::Separate;
+  designs.push_back(design_placed(order, cutoff_hz, tolerance_pct, apart, resistors, capacitors));
   std::vector<double> deviation;
   double least = std::numeric_limits<double>::infinity();
   for (const CascadeDesign& design : designs) {
@@ -375,15 +396,24 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
     least = std::min(least, deviation.back());
   }
   const double admitted = least + kPlacementAllowanceDb;
-  std::size_t best = 0;
-  double best_sensitivity = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < designs.size(); ++i) {
+  // The least sensitive placement within the filter's stages serves unless
+  // its Q moves more than kMostQSensitivity per part; then a gain stage of
+  // its own, one op-amp more, where that is less sensitive.
+  std::size_t best = in_the_filter;
+  std::vector<double> sensitivity;
+  for (const CascadeDesign& design : designs) {
+    sensitivity.push_back(largest_q_sensitivity(design.cascade, ValueSet::Chosen));
+  }
+  for (std::size_t i = 0; i < in_the_filter; ++i) {
     if (!(deviation[i] <= admitted)) continue;
-    const double sensitivity = largest_q_sensitivity(designs[i].cascade, ValueSet::Chosen);
-    if (sensitivity < best_sensitivity * (1 - 1e-9)) {
-      best_sensitivity = sensitivity;
-      best = i;
-    }
+    if (best == in_the_filter || sensitivity[i] < sensitivity[best] * (1 - 1e-9)) best = i;
+  }
+  const std::size_t apart_index = in_the_filter;
+  const bool apart_admitted = deviation[apart_index] <= admitted;
+  if (best == in_the_filter ||
+      (sensitivity[best] > kMostQSensitivity && apart_admitted &&
+       sensitivity[apart_index] < sensitivity[best])) {
+    best = apart_admitted || best == in_the_filter ? apart_index : best;
   }
   return std::move(designs[best]);
 }

@@ -20,11 +20,12 @@ constexpr std::array<std::pair<std::string_view, Topology>, 2> kTopologies{
     {{"sallen-key", Topology::SallenKey}, {"mfb", Topology::Mfb}}};
 constexpr std::array<std::pair<std::string_view, Fit>, 2> kFits{
     {{"nearest", Fit::Nearest}, {"best", Fit::Best}}};
-constexpr std::array<std::pair<std::string_view, GainStages>, 4> kGainStages{
+constexpr std::array<std::pair<std::string_view, GainStages>, 5> kGainStages{
     {{"auto", GainStages::Auto},
      {"even", GainStages::Even},
      {"first", GainStages::First},
-     {"last", GainStages::Last}}};
+     {"last", GainStages::Last},
+     {"separate", GainStages::Separate}}};
 constexpr std::array<std::pair<std::string_view, CapacitorSeries>, 4> kSeries{
     {{"table", CapacitorSeries::None},
      {"E6", CapacitorSeries::E6},
@@ -133,6 +134,7 @@ std::string describe(const DesignChoice& choice) {
     case GainStages::Even: return line + ", the gain spread evenly over the stages";
     case GainStages::First: return line + ", the gain in the first stage";
     case GainStages::Last: return line + ", the gain in the last stage";
+    case GainStages::Separate: return line + ", the gain in a stage of its own";
     case GainStages::Auto: break;
   }
   return line;

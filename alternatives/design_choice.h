@@ -14,9 +14,9 @@ namespace zeld {
 
 enum class Fit { Nearest, Best };
 // Where the passband gain goes: spread evenly over the stages, all in the
-// first or the last one, or (Auto) wherever the response is least sensitive
-// to the parts.
-enum class GainStages { Auto, Even, First, Last };
+// first or the last one, in a gain stage of its own after the filter's, or
+// (Auto) where it does least harm.
+enum class GainStages { Auto, Even, First, Last, Separate };
 // None: every part rounded to its own table, the capacitors to the whole
 // capacitor table. E6, E12, E24: the capacitors are taken first from that
 // series and the resistors computed for them.

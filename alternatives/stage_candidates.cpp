@@ -24,8 +24,9 @@ Section section_of(const CascadeStage& stage, const StageSection& figures) {
 }
 
 double stage_error(const CascadeStage& stage, const StageSection& figures) {
-  double error = std::max(std::fabs(figures.f0_hz / stage.f0_hz - 1),
-                          std::fabs(figures.gain / stage.gain - 1));
+  const double gain_error = std::fabs(figures.gain / stage.gain - 1);
+  if (stage.kind == SectionKind::Flat) return gain_error;
+  double error = std::max(std::fabs(figures.f0_hz / stage.f0_hz - 1), gain_error);
   if (stage.kind == SectionKind::Pair) {
     error = std::max(error, std::fabs(figures.q / *stage.q - 1));
   }

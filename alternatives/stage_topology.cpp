@@ -306,6 +306,23 @@ constexpr StageFormulas kMfbHighPair{
     [](const StageGoal& goal) { return std::max(1.0, goal.gain); },
 };
 
+// --- A gain stage: Rf, Rg --------------------------------------------------------
+// A non-inverting amplifier of gain K = 1 + Rf/Rg, fed straight from the
+// stage before (an op-amp output): Rg at the level, Rf = (K - 1) Rg.
+
+constexpr StageFormulas kGainStage{
+    [](const StageGoal& goal, double level, Values v) {
+      v[1] = level;
+      v[0] = (goal.gain - 1) * level;
+    },
+    [](const StageGoal&, const ValueLadder&, Values) {},
+    [](const StageGoal&, Values) {},
+    // Rf || Rg as they are: the balance keeps them.
+    [](Read v) { return v[1] > 0 ? parallel(v[0], v[1]) : 0.0; },
+    [](Read v) { return StageSection{0, 0, divider_gain(v[0], v[1])}; },
+    [](const StageGoal&) { return 1.0; },
+};
+
 // --- The entries -------------------------------------------------------------
 
 // A part by its role and the two local nets it joins.
@@ -334,6 +351,14 @@ StageTopology make_entry(SectionKind kind, FilterType type, Topology topology,
   for (const Link& c : capacitors) {
     made.parts.push_back({c.role, PartKind::Capacitor, c.net_a, c.net_b});
   }
+  return made;
+}
+
+StageTopology make_gain_stage() {
+  StageTopology made{SectionKind::Flat, FilterType::Lowpass, Topology::SallenKey, false, {},
+                     "in", "n", 0, &kGainStage};
+  made.parts.push_back({"Rf", PartKind::Resistor, "out", "n"});
+  made.parts.push_back({"Rg", PartKind::Resistor, "n", "0", true});
   return made;
 }
 
@@ -391,6 +416,8 @@ StageSection StageTopology::section(std::span<const double> values) const {
 }
 
 const StageTopology& stage_topology(SectionKind kind, FilterType type, Topology topology) {
+  static const StageTopology gain_stage = make_gain_stage();
+  if (kind == SectionKind::Flat) return gain_stage;  // the same for every type and topology
   static const std::array<StageTopology, 8> topologies = make_topologies();
   for (const StageTopology& entry : topologies) {
     if (entry.kind == kind && entry.type == type && entry.topology == topology) return entry;
@@ -410,6 +437,7 @@ bool part_present(const StageTopology& topology, std::size_t index, double gain)
 }
 
 std::optional<std::size_t> bias_part(const StageTopology& topology, double gain) {
+  if (topology.kind == SectionKind::Flat) return std::nullopt;
   if (topology.topology == Topology::Mfb) return part_index(topology, "Rp");
   if (gain == 1) return part_index(topology, "Rf");
   return std::nullopt;

@@ -92,7 +92,8 @@ struct StageTopology {
   StageSection section(std::span<const double> values) const;
 };
 
-// The entry of a stage; every combination of kind, type and topology has one.
+// The entry of a stage; every combination of kind, type and topology has one
+// (a gain stage, SectionKind::Flat, one for all: a non-inverting amplifier).
 const StageTopology& stage_topology(SectionKind kind, FilterType type, Topology topology);
 
 // The index of the part of `role` in `topology.parts`; none when it has none.

@@ -58,11 +58,12 @@ void AcResponse::build_stages(const Circuit& circuit) {
   const std::size_t count = circuit.nodes.size();
   const std::vector<bool> driven = driven_nodes(circuit);
   // A part joins the two nodes whose current balances it enters; an op-amp
-  // joins its inputs and its output.
+  // joins its inputs and its output, but for an input another stage drives
+  // (a gain stage fed straight from the stage before).
   NodeGroups groups = NodeGroups::of_parts(circuit, driven);
   for (const CircuitOpAmp& opamp : circuit.opamps) {
     for (const int node : {opamp.non_inverting, opamp.inverting}) {
-      if (node != 0 && node != input_) groups.join(node, opamp.output);
+      if (!driven[node]) groups.join(node, opamp.output);
     }
   }
   // One stage per group, in the order the op-amps come: each feeds the next.

@@ -29,7 +29,12 @@ std::string_view type_words(FilterType type) {
 }
 
 std::string_view kind_name(SectionKind kind) {
-  return kind == SectionKind::Real ? "real" : "pair";
+  switch (kind) {
+    case SectionKind::Real: return "real";
+    case SectionKind::Pair: return "pair";
+    case SectionKind::Flat: return "gain";
+  }
+  return "real";
 }
 
 std::string cutoff_line(const DesignOutcome& outcome) {
@@ -40,6 +45,9 @@ std::string cutoff_line(const DesignOutcome& outcome) {
 }
 
 std::string stage_line(const CascadeStage& stage) {
+  if (stage.kind == SectionKind::Flat) {
+    return formatted("  Stage %-3d non-inverting gain stage, gain %+.6g", stage.number, stage.gain);
+  }
   std::string line = formatted("  Stage %-3d %s %s, f0 %.6g Hz", stage.number,
                                std::string(name_of(stage.topology)).c_str(),
                                std::string(kind_name(stage.kind)).c_str(), stage.f0_hz);
@@ -163,7 +171,8 @@ nlohmann::ordered_json stages_json(const Cascade& cascade) {
     entry["stage"] = stage.number;
     entry["kind"] = kind_name(stage.kind);
     entry["topology"] = name_of(stage.topology);
-    entry["f0_hz"] = stage.f0_hz;
+    entry["f0_hz"] = stage.kind == SectionKind::Flat ? nlohmann::ordered_json()
+                                                     : nlohmann::ordered_json(stage.f0_hz);
     entry["q"] = stage.q ? nlohmann::ordered_json(*stage.q) : nlohmann::ordered_json();
     entry["gain"] = stage.gain;
     entry["parts"] = stage.parts;

@@ -76,12 +76,13 @@ void add_design_choice_options(CLI::App& command, DesignRequest& request) {
           },
           "Where the gain goes: auto (the default: the placement whose response is least "
           "sensitive to the parts), even (spread over the stages), first or last (all in that "
-          "stage)")
+          "stage), separate (a non-inverting gain stage after the filter's)")
       ->check(CLI::Validator(
           [named](std::string& text) {
-            return named(gain_stages_named)(text) ? "" : "must be auto, even, first or last";
+            return named(gain_stages_named)(text) ? ""
+                                                  : "must be auto, even, first, last or separate";
           },
-          "auto|even|first|last"));
+          "auto|even|first|last|separate"));
   add_checked_option(command, "--ripple", request.ripple_db,
                      "Chebyshev passband ripple in dB, 0.01 to 3 (default 0.5); without "
                      "--alignment it asks for chebyshev",

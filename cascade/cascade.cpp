@@ -10,7 +10,9 @@ double Cascade::gain() const {
 
 int Cascade::order() const {
   int poles = 0;
-  for (const CascadeStage& stage : stages) poles += stage.kind == SectionKind::Pair ? 2 : 1;
+  for (const CascadeStage& stage : stages) {
+    poles += stage.kind == SectionKind::Pair ? 2 : stage.kind == SectionKind::Real ? 1 : 0;
+  }
   return poles;
 }
 

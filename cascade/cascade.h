@@ -3,7 +3,8 @@
 // exports all read.
 //
 // Each stage is one op-amp circuit realising a real pole (first order) or a
-// pole pair (second order) of the filter, low- or high-pass, in one topology.
+// pole pair (second order) of the filter, low- or high-pass, in one topology,
+// or a gain stage of no pole that carries the filter's gain apart.
 // Its parts are named once, with designators numbered through the cascade in
 // stage order (R1, R2, ..., C1, ..., IC1, ...), and joined by named nets:
 //
@@ -26,7 +27,8 @@ namespace zeld {
 
 enum class FilterType { Lowpass, Highpass };
 enum class Topology { SallenKey, Mfb };
-enum class SectionKind { Real, Pair };
+// Flat: a stage of gain alone, with no pole.
+enum class SectionKind { Real, Pair, Flat };
 enum class PartKind { Resistor, Capacitor };
 // The shape of the response: the classic design's own, or a textbook
 // all-pole prototype.

@@ -26,6 +26,7 @@ struct Case {
   double ripple_db = 0.5;
   double level = 1750;
   double tolerance = 5;
+  GainStages placement = GainStages::Even;
 };
 
 DesignChoice choice_of(const Case& c, Fit fit = Fit::Nearest) {
@@ -38,6 +39,7 @@ DesignChoice choice_of(const Case& c, Fit fit = Fit::Nearest) {
   choice.ripple_db = c.ripple_db;
   choice.resistance_ohms = c.level;
   choice.fit = fit;
+  choice.gain_stages = c.placement;
   return choice;
 }
 
@@ -80,6 +82,10 @@ const std::vector<Case> kCases{
     {A::Chebyshev, T::Lowpass, P::SallenKey, 10, 1, S::E6, 0.1, 3, 100},
     {A::Chebyshev, T::Lowpass, P::Mfb, 10, 1, S::E6, 0.1, 3, 100},
     {A::Butterworth, T::Lowpass, P::SallenKey, 7, 5, S::None, 3e7, 0.5, 10000},
+    // The gain in a stage of its own after the filter's.
+    {A::Chebyshev, T::Highpass, P::Mfb, 4, 20, S::E12, 2000, 1, 10000, 1, GainStages::Separate},
+    {A::Bessel, T::Lowpass, P::SallenKey, 5, 3.3, S::None, 50, 0.5, 1750, 5,
+     GainStages::Separate},
 };
 
 TEST(CascadeDesign, TheIdealNetlistRealisesThePrototypeWithItsGain) {
@@ -88,7 +94,10 @@ TEST(CascadeDesign, TheIdealNetlistRealisesThePrototypeWithItsGain) {
     const Cascade& cascade = design.cascade;
     const auto prototype = prototype_stages(c.alignment, c.type, c.order, c.ripple_db, c.cutoff_hz);
     ASSERT_EQ(cascade.order(), c.order);
-    const bool inverts = c.topology == P::Mfb && cascade.stages.size() % 2 == 1;
+    // Each multiple-feedback stage inverts; a gain stage of its own does not.
+    const auto filter_stages = std::count_if(cascade.stages.begin(), cascade.stages.end(),
+                                             [](const auto& s) { return s.kind != SectionKind::Flat; });
+    const bool inverts = c.topology == P::Mfb && filter_stages % 2 == 1;
     EXPECT_NEAR(cascade.gain(), inverts ? -c.gain : c.gain, 1e-12 * c.gain);
     for (int i = -200; i <= 200; i += 5) {
       const double f = c.cutoff_hz * std::pow(10.0, i / 100.0);
@@ -108,9 +117,21 @@ TEST(CascadeDesign, IdealSectionsAreThePrototypesAndDesignatorsRunThroughTheCasc
   for (const Case& c : kCases) {
     const CascadeDesign design = design_of(c);
     const Cascade& cascade = design.cascade;
-    ASSERT_EQ(design.ideal.sections.size(), cascade.stages.size());
-    for (std::size_t i = 0; i < cascade.stages.size(); ++i) {
+    const bool apart = c.placement == GainStages::Separate;
+    // A gain stage of its own comes last, with no pole, a non-inverting
+    // divider and the whole gain.
+    if (apart) {
+      const CascadeStage& last = cascade.stages.back();
+      EXPECT_EQ(last.kind, SectionKind::Flat);
+      EXPECT_EQ(last.gain, c.gain);
+      EXPECT_EQ(last.parts.size(), 2u);
+    }
+    ASSERT_EQ(design.ideal.sections.size(), cascade.stages.size() - (apart ? 1 : 0));
+    for (std::size_t i = 0; i < design.ideal.sections.size(); ++i) {
       const CascadeStage& stage = cascade.stages[i];
+      if (apart) {
+        EXPECT_EQ(std::fabs(stage.gain), 1);
+      }
       EXPECT_NEAR(design.ideal.sections[i].f0_hz / stage.f0_hz, 1, 1e-12);
       if (stage.q) {
         EXPECT_NEAR(*design.ideal.sections[i].q / *stage.q, 1, 1e-12);

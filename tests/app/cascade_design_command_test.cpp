@@ -134,11 +134,15 @@ TEST(CascadeDesignCommand, TheGainGoesWhereTheResponseIsLeastSensitive) {
     const char* placed;
     std::vector<double> gains;
   };
-  // Sallen-Key: the gain in the low-Q stage, where it raises Q's sensitivity
-  // least; a multiple-feedback high-pass: in the first-order stage, whose
-  // gain is a resistor ratio (a pair's is a capacitor ratio).
+  // Sallen-Key: the gain in the low-Q stage, where it raises Q's
+  // sensitivity least, while that keeps Q steady; a gain stage of its own
+  // where no stage of the filter can take the gain so (gain 10: Q would
+  // move 3 % for 1 % of a part); a multiple-feedback high-pass: in the
+  // first-order stage, whose gain is a resistor ratio (a pair's is a
+  // capacitor ratio).
   const std::vector<Placement> placements{
-      {Topology::SallenKey, FilterType::Lowpass, 4, 10, "first", {10, 1}},
+      {Topology::SallenKey, FilterType::Lowpass, 4, 2, "first", {2, 1}},
+      {Topology::SallenKey, FilterType::Lowpass, 4, 10, "separate", {1, 1, 10}},
       {Topology::Mfb, FilterType::Highpass, 5, 8, "first", {-8, -1, -1}},
   };
   for (const Placement& p : placements) {

@@ -21,6 +21,7 @@ struct Request {
   double gain = 1;
   std::string cutoff = "1000";
   std::optional<double> ripple_db = std::nullopt;
+  GainStages placement = GainStages::Auto;
 };
 
 nlohmann::json designed(const Request& r, void (*change)(DesignRequest&) = nullptr) {
@@ -36,6 +37,7 @@ nlohmann::json designed(const Request& r, void (*change)(DesignRequest&) = nullp
   request.choice.topology = r.topology;
   request.choice.gain = r.gain;
   request.ripple_db = r.ripple_db;
+  request.choice.gain_stages = r.placement;
   if (change != nullptr) change(request);
   std::ostringstream out;
   std::ostringstream err;
@@ -104,10 +106,12 @@ TEST(PracticalDesign, TheStageWarningsNameWhatNeedsThem) {
        "q-high", "IC4"},
       {{Alignment::Chebyshev, FilterType::Lowpass, Topology::SallenKey, 8, 1, "1000", 3},
        "capacitor-ratio", "C8"},
-      // The whole gain of 100 in one Sallen-Key pair.
-      {{Alignment::Butterworth, FilterType::Lowpass, Topology::SallenKey, 2, 100}, "gain-sensitive",
-       "C1"},
-      {{Alignment::Butterworth, FilterType::Lowpass, Topology::SallenKey, 2, 100},
+      // The whole gain of 100 in one Sallen-Key pair, asked for.
+      {{Alignment::Butterworth, FilterType::Lowpass, Topology::SallenKey, 2, 100, "1000",
+        std::nullopt, GainStages::First},
+       "gain-sensitive", "C1"},
+      {{Alignment::Butterworth, FilterType::Lowpass, Topology::SallenKey, 2, 100, "1000",
+        std::nullopt, GainStages::First},
        "resistor-spread", "R3"},
       // A unity-gain Sallen-Key high-pass of Q 11.5: its resistors 4 Q^2 apart.
       {{Alignment::Chebyshev, FilterType::Highpass, Topology::SallenKey, 8, 1, "630.957", 0.5},
@@ -117,6 +121,11 @@ TEST(PracticalDesign, TheStageWarningsNameWhatNeedsThem) {
     const nlohmann::json json = designed(c.request);
     EXPECT_TRUE(warned_of(json, c.code, c.part)) << c.code << " " << json["warnings"].dump();
   }
+  // Left to itself, the gain of 100 goes to a stage of its own: Q stays put.
+  const nlohmann::json apart =
+      designed({Alignment::Butterworth, FilterType::Lowpass, Topology::SallenKey, 2, 100});
+  EXPECT_EQ(apart["gain_stages"], "separate");
+  EXPECT_TRUE(apart["warnings"].empty()) << apart["warnings"].dump();
   // Low Q and one op-amp's worth of gain: none of them.
   const nlohmann::json plain = designed({Alignment::Bessel, FilterType::Highpass,
                                          Topology::SallenKey, 4, 2, "5000"});
