@@ -21,7 +21,13 @@
 namespace zeld {
 namespace {
 
+// The table's header; a table of the first seven columns alone, as tables
+// were written before the others, still reads (its parts' other figures
+// unknown).
 constexpr std::string_view kHeader =
+    "name\tgbw_hz\ta0\tslew_v_per_us\tsupply_min_v\tsupply_max_v\theadroom_v\tcm_headroom_v"
+    "\tnoise_nv\tnoise_fa\tchannels\tsource";
+constexpr std::string_view kShortHeader =
     "name\tgbw_hz\ta0\tslew_v_per_us\tsupply_min_v\tsupply_max_v\tsource";
 constexpr std::uintmax_t kLargestTable = 1024 * 1024;
 
@@ -70,6 +76,11 @@ constexpr Column kA0{"a0", 1, 1e15};           // as --a0
 constexpr Column kSlew{"slew_v_per_us", 1e-9, 1e9};
 constexpr Column kSupplyMin{"supply_min_v", 1e-3, 1e4};
 constexpr Column kSupplyMax{"supply_max_v", 1e-3, 1e4};
+constexpr Column kHeadroom{"headroom_v", 0, 100};
+constexpr Column kCmHeadroom{"cm_headroom_v", -10, 100};  // below 0: beyond the rails
+constexpr Column kNoiseNv{"noise_nv", 0, 1e6};            // 0: not known
+constexpr Column kNoiseFa{"noise_fa", 0, 1e9};
+constexpr Column kChannels{"channels", 1, 8};
 
 // The text as it may be shown: printable, and no bytes that are not UTF-8
 // (a table's text reaches terminals, SVG and JSON).
@@ -124,6 +135,7 @@ std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::strin
                            "without one");
   }
   bool header_seen = false;
+  std::size_t columns = 12;
   int number = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -136,16 +148,20 @@ std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::strin
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') continue;
     const LineFault fault(file, number);
     if (!header_seen) {
-      if (line != kHeader) {
+      if (line != kHeader && line != kShortHeader) {
         fault("the header must be the tab-separated column names " +
-              std::string("name, gbw_hz, a0, slew_v_per_us, supply_min_v, supply_max_v, source"));
+              std::string("name, gbw_hz, a0, slew_v_per_us, supply_min_v, supply_max_v, "
+                          "headroom_v, cm_headroom_v, noise_nv, noise_fa, channels, source (or "
+                          "the first six and source)"));
       }
+      columns = line == kHeader ? 12 : 7;
       header_seen = true;
       continue;
     }
     const auto fields = fields_of(line);
-    if (fields.size() != 7) {
-      fault("a part needs 7 tab-separated fields, this line has " + std::to_string(fields.size()));
+    if (fields.size() != columns) {
+      fault("a part needs " + std::to_string(columns) + " tab-separated fields, this line has " +
+            std::to_string(fields.size()));
     }
     OpAmpPart part;
     part.name = std::string(fields[0]);
@@ -163,7 +179,19 @@ std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::strin
     part.supply_min_v = figure(fields[4], kSupplyMin, fault);
     part.supply_max_v = figure(fields[5], kSupplyMax, fault);
     if (part.supply_max_v < part.supply_min_v) fault("supply_max_v is below supply_min_v");
-    part.source = std::string(fields[6]);
+    if (columns == 12) {
+      part.headroom_v = figure(fields[6], kHeadroom, fault);
+      part.cm_headroom_v = figure(fields[7], kCmHeadroom, fault);
+      part.noise_nv = figure(fields[8], kNoiseNv, fault);
+      part.noise_fa = figure(fields[9], kNoiseFa, fault);
+      const double channels = figure(fields[10], kChannels, fault);
+      if (channels != std::floor(channels)) fault("channels must be a whole number");
+      part.channels = static_cast<int>(channels);
+      if (2 * part.headroom_v >= part.supply_max_v) {
+        fault("headroom_v leaves no swing on the greatest supply");
+      }
+    }
+    part.source = std::string(fields[columns - 1]);
     if (!printable_utf8(part.source)) fault("the source must be printable UTF-8 text");
     if (!names.insert(key_of(part.name)).second) fault(part.name + " is listed twice");
     parts.push_back(std::move(part));

@@ -3,7 +3,9 @@
 // tables, or one of the user's own in the same form.
 //
 // The table is text, one part a line, its fields separated by tabs:
-//   name  gbw_hz  a0  slew_v_per_us  supply_min_v  supply_max_v  source
+//   name  gbw_hz  a0  slew_v_per_us  supply_min_v  supply_max_v  headroom_v
+//   cm_headroom_v  noise_nv  noise_fa  channels  source
+// (a table of the first six and source still reads).
 // '#' starts a comment line and blank lines are skipped; the first other line
 // is that header, exactly. Names are matched without regard to case.
 #pragma once
@@ -16,6 +18,8 @@
 namespace zeld {
 
 inline constexpr std::string_view kOpAmpTableName = "opamps.tsv";
+// The headroom taken where a part's is not known: a bipolar output's.
+inline constexpr double kUnknownHeadroomV = 1.5;
 
 struct OpAmpPart {
   std::string name;
@@ -24,13 +28,21 @@ struct OpAmpPart {
   double slew_v_per_us = 0;  // slew rate
   double supply_min_v = 0;   // total supply, Vcc - Vee
   double supply_max_v = 0;
-  std::string source;  // where the figures come from
+  // How near each rail the output swings, and the input's common-mode range
+  // (below 0: beyond the rails); a table without them: a bipolar part's.
+  double headroom_v = kUnknownHeadroomV;
+  double cm_headroom_v = kUnknownHeadroomV;
+  double noise_nv = 0;  // input voltage noise density at 1 kHz, nV/sqrt(Hz); 0 not known
+  double noise_fa = 0;  // input current noise density, fA/sqrt(Hz); 0 not known
+  int channels = 1;     // op-amps in one package
+  std::string source;   // where the figures come from
 };
 
 // The parts of a table's text; `file` names it in the faults. Throws
 // DataFault "FILE:LINE: what is wrong" for a missing or different header, a
-// line without its seven fields, a figure that is not a finite number above
-// zero, a supply range that does not ascend or a name given twice; and
+// line without its fields, a figure out of its column's range, a supply
+// range that does not ascend, a headroom that leaves no swing on the greatest
+// supply or a name given twice; and
 // "FILE: no op-amps" for a table without parts.
 std::vector<OpAmpPart> parse_opamp_table(std::string_view text, const std::string& file);
 

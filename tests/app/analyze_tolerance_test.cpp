@@ -65,7 +65,7 @@ TEST(AnalyzeWarnings, EachCodeOnACaseThatRaisesIt) {
   // The third order's own equations miss by 45 %.
   EXPECT_TRUE(has(warning_codes(json_of(request_of(3, "1000", "5"))), "misses-request"));
   // A slow op-amp: the GBW and the slew rate.
-  AnalyzeRequest slow = request_of(2, "100000", "5");
+  AnalyzeRequest slow = request_of(2, "200000", "5");
   slow.opamp.name = "LM741";
   const auto opamp = json_of(slow);
   EXPECT_TRUE(has(warning_codes(opamp), "gbw"));
@@ -79,7 +79,7 @@ TEST(AnalyzeWarnings, EachCodeOnACaseThatRaisesIt) {
   const auto codes = warning_codes(json_of(fast));
   EXPECT_FALSE(has(codes, "gbw") || has(codes, "slew") || has(codes, "misses-request"));
   // In the text, one line each.
-  EXPECT_NE(run(slow).out.find("\nWarning: op-amp LM741 has a GBW of 1e+06 Hz; the chosen "
+  EXPECT_NE(run(slow).out.find("\nWarning: op-amp LM741 has a GBW of 1.5e+06 Hz; the chosen "
                                "values need "),
             std::string::npos);
 }
@@ -106,7 +106,7 @@ TEST(DesignWarnings, ZeldDesignGivesThemInItsJsonForEveryDesign) {
   level.resistance.clear();
   EXPECT_FALSE(has(codes_of(level), "resistance-overridden"));
   // The op-amp given to zeld design is checked too.
-  DesignRequest slow = request_of(2, "100000", "5").design;
+  DesignRequest slow = request_of(2, "200000", "5").design;
   slow.opamp.name = "LM741";
   EXPECT_TRUE(has(codes_of(slow), "gbw"));
 }

@@ -56,6 +56,43 @@ TEST(OpAmpTable, ReadsCommentsBlankLinesAndCarriageReturns) {
   EXPECT_EQ(table[1].supply_max_v, 3);
 }
 
+TEST(OpAmpTable, TheFullTableGivesHeadroomNoiseAndChannelsAndTheShortOneKeepsReading) {
+  const std::string full =
+      "name\tgbw_hz\ta0\tslew_v_per_us\tsupply_min_v\tsupply_max_v\theadroom_v\tcm_headroom_v"
+      "\tnoise_nv\tnoise_fa\tchannels\tsource\n";
+  const auto table =
+      parse_opamp_table(full + "RR\t1e6\t1e5\t0.5\t1.8\t6\t0.025\t-0.3\t28\t0.6\t2\tx\n", "my.tsv");
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].headroom_v, 0.025);
+  EXPECT_EQ(table[0].cm_headroom_v, -0.3);  // beyond the rails
+  EXPECT_EQ(table[0].noise_nv, 28);
+  EXPECT_EQ(table[0].noise_fa, 0.6);
+  EXPECT_EQ(table[0].channels, 2);
+  EXPECT_EQ(table[0].source, "x");
+  // The seven columns tables were written in: the rest unknown, a bipolar
+  // output's headroom.
+  const auto short_table = parse_opamp_table(kHeader + "X1\t1e6\t1e5\t0.5\t5\t30\tb\n", "my.tsv");
+  EXPECT_EQ(short_table[0].headroom_v, kUnknownHeadroomV);
+  EXPECT_EQ(short_table[0].noise_nv, 0);
+  EXPECT_EQ(short_table[0].channels, 1);
+  for (const auto& [line, fault] : std::vector<std::pair<std::string, std::string>>{
+           {"X\t1e6\t1e5\t0.5\t5\t30\t1\t1\t5\t5\t3.5\ts\n", "my.tsv:2: channels must be"},
+           {"X\t1e6\t1e5\t0.5\t5\t30\t1\t1\t5\t5\t9\ts\n", "my.tsv:2: channels must be"},
+           {"X\t1e6\t1e5\t0.5\t2\t3\t1.5\t1\t5\t5\t1\ts\n", "my.tsv:2: headroom_v leaves"},
+           {"X\t1e6\t1e5\t0.5\t5\t30\ts\n", "my.tsv:2: a part needs 12 tab-separated"},
+       }) {
+    EXPECT_EQ(fault_of(full + line).rfind(fault, 0), 0u) << line << " got: " << fault_of(full + line);
+  }
+  // The shipped table: rail-to-rail parts swing near their rails, and the
+  // figures the review found wrong are the datasheets' operating ones.
+  const auto shipped = read_opamp_table(kData / kOpAmpTableName);
+  EXPECT_LT(find_opamp(shipped, "MCP6002")->headroom_v, 0.1);
+  EXPECT_EQ(find_opamp(shipped, "AD8628")->supply_max_v, 5);
+  EXPECT_EQ(find_opamp(shipped, "LM833")->supply_min_v, 5);
+  EXPECT_EQ(find_opamp(shipped, "LM741")->supply_max_v, 36);
+  EXPECT_EQ(find_opamp(shipped, "LM324")->channels, 4);
+}
+
 TEST(OpAmpTable, ADamagedTableIsRefusedNamingFileAndLine) {
   const std::string part = "X1\t1e6\t1e5\t0.5\t5\t30\tbench\n";
   const struct {
