@@ -1,5 +1,7 @@
 #include "app/analysis_cli.h"
 
+#include <charconv>
+
 #include "app/analyze_command.h"
 #include "app/design_choice_cli.h"
 #include "app/option_checks.h"
@@ -32,8 +34,37 @@ void add_opamp_options(CLI::App& command, OpAmpRequest& opamp) {
                      "(default: the --opamp part's, else not checked)",
                      non_empty(), "V/us");
   add_checked_option(command, "--swing", opamp.swing_vpp,
-                     "The output's peak-to-peak volts the slew rate must follow (default 10)",
+                     "The output's peak-to-peak volts the slew rate must follow (default: what "
+                     "the supply leaves the op-amp, twice the supply less its headroom to each "
+                     "rail; 10 on the classic circuits without --supply)",
                      non_empty(), "VPP");
+  command
+      .add_option("--supply", opamp.supply_v,
+                  "The op-amps' split supply in volts: 15, +-15, 15V (default +-15 beyond the "
+                  "classic circuits, whose NE531N runs on +-5 to 22 V)")
+      ->type_name("+-V")
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            // "+-15", "±15 V", "15V": the rail's volts.
+            std::string_view rest = text;
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+            for (const std::string_view sign : {"+-", "+/-", "\xC2\xB1"}) {
+              if (rest.starts_with(sign)) rest.remove_prefix(sign.size());
+            }
+            while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+            if (rest.ends_with("V") || rest.ends_with("v")) rest.remove_suffix(1);
+            while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+            double volts = 0;
+            const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), volts);
+            if (error != std::errc() || end != rest.data() + rest.size() ||
+                !(volts > 0 && volts <= 1000)) {
+              return std::string("must be the split supply's volts, above 0 and up to 1000: 15, "
+                                 "+-15, 15V");
+            }
+            text = std::string(rest);
+            return std::string();
+          },
+          "+-V"));
 }
 
 namespace {

@@ -63,6 +63,16 @@ void write_needs_text(const AnalysisReport& report, std::ostream& out) {
     out << formatted("%-24s%sslew rate %.4g V/us (%g Vpp)\n", (stage.opamp + " needs").c_str(),
                      gbw.c_str(), stage.required_slew_v_per_us, needs.swing_vpp);
   }
+  if (report.given.supply_v) {
+    std::string line = formatted("%-24s+-%g V, a swing of %g Vpp", "supply", *report.given.supply_v,
+                                 report.given.swing_vpp);
+    if (report.given.supply_min_v) {
+      line += formatted(" (%s runs on %g to %g V: %s)", report.given.name.c_str(),
+                        *report.given.supply_min_v, *report.given.supply_max_v,
+                        verdict(!report.given.supply_outside_range()));
+    }
+    out << line << '\n';
+  }
   if (!needs.gbw_ok && !needs.slew_ok) return;
   const std::string& name = report.given.name;
   std::string line = formatted("%-24s", (name.empty() ? "op-amp" : "op-amp " + name).c_str());
@@ -184,6 +194,9 @@ void write_analysis_text(const AnalysisReport& report, std::ostream& out) {
       opamp_text(report.given);
   out << wrapped_sentence("", title, width, 0);
   if (!report.design.empty()) out << wrapped_sentence("Design: ", report.design, width, 8);
+  if (!report.opamp_choice.empty()) {
+    out << wrapped_sentence("Op-amp: ", report.opamp_choice, width, 8);
+  }
   // The ideal and chosen values; with the best fit ideal, nearest and best.
   std::vector<const Figures*> sets{&report.ideal, &report.chosen};
   std::vector<std::string> heads{"ideal values", "chosen values"};
@@ -286,6 +299,14 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
                    {"swing_vpp", report.given.swing_vpp},
                    {"gbw_ok", optional_bool(report.needs.gbw_ok)},
                    {"slew_ok", optional_bool(report.needs.slew_ok)}};
+  if (!report.opamp_choice.empty()) json["opamp"]["choice"] = report.opamp_choice;
+  // The supply where one is named (every design beyond the classic circuits).
+  if (report.given.supply_v) {
+    json["opamp"]["supply_v"] = *report.given.supply_v;
+    json["opamp"]["supply_ok"] = report.given.supply_min_v
+                                     ? nlohmann::ordered_json(!report.given.supply_outside_range())
+                                     : nlohmann::ordered_json();
+  }
   json["ideal"] = figures_json(report.ideal, three_order);
   json["chosen"] = figures_json(report.chosen, three_order);
   if (report.nearest) json["nearest"] = figures_json(*report.nearest, three_order);

@@ -36,6 +36,8 @@ struct AnalysisReport {
   // A design other than the classic one: the line that names it, and with the
   // best fit the nearest-value figures to show beside the best ones.
   std::string design;
+  // --opamp auto: why the part was taken (or that none was).
+  std::string opamp_choice;
   std::optional<Figures> nearest;
   std::optional<SpreadFigures> spread;
   std::uint64_t seed = 0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
@@ -18,6 +19,7 @@
 #include "design/data_fault.h"
 #include "design/value_selection.h"
 #include "modules/module_parts.h"
+#include "opamp/opamp_choice.h"
 #include "plot/plot_file.h"
 
 namespace zeld {
@@ -135,7 +137,13 @@ void write_plots(const AnalyzeRequest& request, const PlotFileSize& page, const 
 int read_opamp_options(const OpAmpOptions& options, const std::filesystem::path& data_directory,
                        GivenOpAmp& opamp, std::ostream& err) {
   try {
-    opamp = given_opamp(options, data_directory);
+    // --opamp auto names a part once the design is made (choose_opamp()).
+    OpAmpOptions read = options;
+    if (asks_for_opamp_choice(options)) {
+      read.name.reset();
+      read.table.reset();
+    }
+    opamp = given_opamp(read, data_directory);
   } catch (const AnalysisError& refusal) {
     err << "zeld: " << refusal.what() << '\n';
     return 2;
@@ -144,6 +152,26 @@ int read_opamp_options(const OpAmpOptions& options, const std::filesystem::path&
     return 1;
   }
   return 0;
+}
+
+void choose_opamp(Cascade& cascade, const OpAmpRequest& request,
+                  const std::filesystem::path& data_directory, GivenOpAmp& opamp,
+                  std::string& reason) {
+  const auto table = read_opamp_table(request.table.value_or(data_directory / kOpAmpTableName));
+  const auto choice = least_capable_opamp(make_circuit(cascade, ValueSet::Chosen),
+                                          cascade.cutoff_hz, request, table);
+  if (!choice) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "auto: no part of the table meets what the chosen values need of their "
+                  "op-amps at +-%g V",
+                  request.supply_v.value_or(kDefaultSupplyV));
+    reason = text;
+    return;
+  }
+  opamp = choice->opamp;
+  cascade.opamp_name = opamp.name;
+  reason = choice->reason;
 }
 
 double resistor_class_pct(float tolerance_pct) {
@@ -192,8 +220,8 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
   if (const int refused = resolve_design_request(design, resolved, err)) return refused;
   const double requested_hz = requested_cutoff_hz(resolved);
   AnalysisReport report;
-  if (const int refused =
-          read_opamp_options(request.opamp, request.design.data_directory, report.given, err)) {
+  if (const int refused = read_opamp_options(opamp_request_for(resolved, request.opamp),
+                                             request.design.data_directory, report.given, err)) {
     return refused;
   }
   report.opamp = report.given.model;
@@ -229,6 +257,11 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
         const Cascade& cascade = designed.cascade;
         report.cascade = cascade;
         report.design = designed.choice_line;
+        if (asks_for_opamp_choice(request.opamp)) {
+          choose_opamp(report.cascade, opamp_request_for(resolved, request.opamp),
+                       request.design.data_directory, report.given, report.opamp_choice);
+          report.opamp = report.given.model;
+        }
         if (designed.nearest) {
           report.nearest = circuit_figures(*designed.nearest, ValueSet::Chosen, report.opamp);
         }

@@ -58,6 +58,14 @@ inline constexpr int kPlotPoints = 401;
 // `data_directory` unless --opamp-table names another. Writes the refusal to
 // `err` and returns the exit status (2 for refused options, 1 for a missing
 // or damaged table), or 0 with `opamp` filled.
+// --opamp auto: the least capable part of the table (or --opamp-table's) for
+// the cascade's chosen values at the request's supply into `opamp`, its name
+// into the cascade and why into `reason`; `opamp` as it was, and `reason`
+// saying so, where no part serves. Throws DataFault for a damaged table.
+void choose_opamp(Cascade& cascade, const OpAmpRequest& request,
+                  const std::filesystem::path& data_directory, GivenOpAmp& opamp,
+                  std::string& reason);
+
 int read_opamp_options(const OpAmpOptions& options, const std::filesystem::path& data_directory,
                        GivenOpAmp& opamp, std::ostream& err);
 

@@ -203,7 +203,8 @@ std::vector<std::string> cascade_report_lines(const DesignOutcome& outcome) {
     }
     lines.push_back(lead + formatted("%-9s %s", stage.opamp.c_str(), cascade.opamp_name.c_str()));
   }
-  lines.push_back("  Vcc/ee   +-5 to 22 Vdc");
+  lines.push_back(cascade.supply_v > 0 ? formatted("  Supply    +-%g V", cascade.supply_v)
+                                       : std::string("  Vcc/ee   +-5 to 22 Vdc"));
   for (const NamedFigures& named : figures_of(outcome)) {
     if (*named.figures) lines.push_back(response_line(named.label, **named.figures));
   }
@@ -228,6 +229,8 @@ std::string cascade_report_json(const DesignOutcome& outcome) {
                                 : nlohmann::ordered_json(outcome.choice.resistance_ohms);
   json["impedance"] = outcome.choice.impedance_per_stage ? "per stage" : "level";
   json["gain_stages"] = name_of(outcome.choice.gain_stages);
+  json["supply_v"] = cascade.supply_v > 0 ? nlohmann::ordered_json(cascade.supply_v)
+                                          : nlohmann::ordered_json();
   json["stages"] = stages_json(cascade);
   nlohmann::ordered_json parts = nlohmann::ordered_json::array();
   for (const CascadePart& part : cascade.parts) {

@@ -20,6 +20,7 @@
 #include "app/command_status.h"
 #include "app/design_outcome_output.h"
 #include "app/design_request.h"
+#include "opamp/opamp_choice.h"
 #include "app/design_warnings_output.h"
 #include "app/screens.h"
 #include "design/design_constants.h"
@@ -173,23 +174,34 @@ void add_outcome_fields(const DesignOutcome& outcome, nlohmann::ordered_json& le
 
 // A design on the cascade alone: its report or its JSON.
 int run_cascade_design(const DesignRequest& request, const ResolvedRequest& resolved,
-                       std::ostream& out, std::ostream& err) {
+                       const GivenOpAmp& opamp, std::ostream& out, std::ostream& err) {
   if (request.png) {
     err << "zeld: --png draws the classic circuits' PC screen; this design has none\n";
     return 2;
   }
   const int status = status_of_work(
       [&] {
-        const DesignOutcome outcome = design_of(resolved, request.data_directory);
-        const std::vector<DesignWarning> warnings =
+        DesignOutcome outcome = design_of(resolved, request.data_directory);
+        GivenOpAmp given = opamp;
+        std::string choice;
+        if (asks_for_opamp_choice(request.opamp)) {
+          choose_opamp(outcome.cascade, opamp_request_for(resolved, request.opamp),
+                       request.data_directory, given, choice);
+        }
+        std::vector<DesignWarning> warnings =
             cascade_design_warnings(outcome, request.data_directory, !request.resistance.empty());
+        add_cascade_opamp_warnings(outcome.cascade, given, warnings);
         if (request.json) {
           auto json = nlohmann::ordered_json::parse(cascade_report_json(outcome));
+          if (!choice.empty()) json["opamp_choice"] = choice;
           json["warnings"] = warnings_json(warnings);
           out << json_for(out, json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
               << '\n';
         } else {
-          for (const std::string& line : cascade_report_lines(outcome)) out << line << '\n';
+          std::vector<std::string> lines = cascade_report_lines(outcome);
+          // Why the op-amp is the one it is, beside the line naming the design.
+          if (!choice.empty()) lines.insert(lines.begin() + 2, "  Op-amp    " + choice);
+          for (const std::string& line : lines) out << line << '\n';
           write_warning_lines(warnings, out);
         }
         return 0;
@@ -382,10 +394,11 @@ int run_design_command(const DesignRequest& request, std::ostream& out, std::ost
   ResolvedRequest resolved;
   if (const int refused = resolve_design_request(request, resolved, err)) return refused;
   GivenOpAmp opamp;
-  if (const int refused = read_opamp_options(request.opamp, request.data_directory, opamp, err)) {
+  if (const int refused = read_opamp_options(opamp_request_for(resolved, request.opamp),
+                                             request.data_directory, opamp, err)) {
     return refused;
   }
-  if (!resolved.classic_circuit) return run_cascade_design(request, resolved, out, err);
+  if (!resolved.classic_circuit) return run_cascade_design(request, resolved, opamp, out, err);
   const int status = status_of_work(
       [&] {
         write_classic_circuit_design(request, resolved, opamp, out);

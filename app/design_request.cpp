@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "design/data_fault.h"
 #include "opamp/given_opamp.h"
+#include "opamp/opamp_choice.h"
 
 namespace zeld {
 namespace {
@@ -43,6 +44,11 @@ bool classic_reach(const DesignRequest& request, const DesignChoice& choice) {
 // the exit status after the refusal.
 int read_compensation(const DesignRequest& request, DesignChoice& choice, std::ostream& err) {
   if (!request.compensate) return 0;
+  if (asks_for_opamp_choice(request.opamp)) {
+    return refuse(err,
+                  "--compensate pre-distorts the stages for a named op-amp; --opamp auto names "
+                  "one only once the design is made");
+  }
   GivenOpAmp opamp;
   try {
     opamp = given_opamp(request.opamp, request.data_directory);
@@ -144,6 +150,7 @@ int resolve_design_request(const DesignRequest& request, ResolvedRequest& resolv
         "order 1, 2 or 3";
   }
   resolved.choice = choice;
+  resolved.supply_v = request.opamp.supply_v;
   // The part --opamp names stands in the report, the schematic and the bill
   // of materials; a name the table does not hold is refused where the
   // command reads its op-amp.
@@ -188,6 +195,7 @@ int resolve_design_request(const DesignRequest& request, ResolvedRequest& resolv
     resolved.order = *request.order;
     if (choice.on_classic_circuit(resolved.order)) return on_classic_circuit(resolved.order);
     resolved.choice = practical_choice(request, choice);
+    resolved.supply_v = request.opamp.supply_v.value_or(kDefaultSupplyV);
     return 0;
   }
   const double stop = *request.stopband_hz;
@@ -211,7 +219,13 @@ int resolve_design_request(const DesignRequest& request, ResolvedRequest& resolv
   choice.stopband_hz = stop;
   if (choice.on_classic_circuit(resolved.order)) return on_classic_circuit(resolved.order);
   resolved.choice = practical_choice(request, choice);
+  resolved.supply_v = request.opamp.supply_v.value_or(kDefaultSupplyV);
   return 0;
+}
+
+OpAmpRequest opamp_request_for(const ResolvedRequest& resolved, OpAmpRequest opamp) {
+  opamp.supply_v = resolved.supply_v;
+  return opamp;
 }
 
 DesignOutcome design_of(const ResolvedRequest& resolved,
@@ -222,6 +236,7 @@ DesignOutcome design_of(const ResolvedRequest& resolved,
                              resolved.choice, data_directory);
     outcome.alignment_note = resolved.alignment_note;
     if (!resolved.opamp_name.empty()) outcome.cascade.opamp_name = resolved.opamp_name;
+    outcome.cascade.supply_v = resolved.supply_v.value_or(0);
     return outcome;
   }
   const FilterOrder order = resolved.classic_order;
@@ -239,6 +254,7 @@ DesignOutcome design_of(const ResolvedRequest& resolved,
   }
   outcome.cascade = classic_cascade(order, outcome.sheet, resolved.choice.alignment);
   if (!resolved.opamp_name.empty()) outcome.cascade.opamp_name = resolved.opamp_name;
+  outcome.cascade.supply_v = resolved.supply_v.value_or(0);
   return outcome;
 }
 

@@ -31,6 +31,9 @@ struct ResolvedRequest {
   std::string alignment_note;
   // The table's name of the part --opamp names; empty for the report's own.
   std::string opamp_name;
+  // The op-amps' split supply: --supply, else kDefaultSupplyV beyond the
+  // classic circuits; none on the classic circuits without --supply.
+  std::optional<double> supply_v;
   // On the classic circuits: the order and the state as read_design_request()
   // reads them.
   FilterOrder classic_order = FilterOrder::First;
@@ -46,6 +49,9 @@ int resolve_design_request(const DesignRequest& request, ResolvedRequest& resolv
 // table.
 DesignOutcome design_of(const ResolvedRequest& resolved,
                         const std::filesystem::path& data_directory);
+
+// The op-amp options of `opamp` with the resolved request's supply.
+OpAmpRequest opamp_request_for(const ResolvedRequest& resolved, OpAmpRequest opamp);
 
 // Both: 0 with `outcome` filled, or 2 after the refusal. Throws DataFault.
 int design_for_request(const DesignRequest& request, DesignOutcome& outcome, std::ostream& err);

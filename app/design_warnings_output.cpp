@@ -9,6 +9,9 @@
 #include "analysis/classic_cascade.h"
 #include "app/analyze_command.h"
 #include "app/help_text.h"
+#include "analysis/circuit.h"
+#include "opamp/opamp_requirements.h"
+#include "analysis/analysis_error.h"
 #include "checks/stage_warnings.h"
 #include "design/design_constants.h"
 #include "design/standard_value_table.h"
@@ -69,6 +72,18 @@ std::vector<DesignWarning> design_warnings(FilterOrder order, const DesignSheet&
                                            const OpAmpNeeds& needs, const GivenOpAmp& opamp) {
   return design_warnings(classic_cascade(order, sheet), sheet.tolerance_pct, data_directory,
                          chosen_f_3db_hz, class_pct, needs, opamp);
+}
+
+void add_cascade_opamp_warnings(const Cascade& cascade, const GivenOpAmp& opamp,
+                                std::vector<DesignWarning>& warnings) {
+  if (!opamp.given()) return;
+  OpAmpNeeds needs;
+  try {
+    needs = opamp_needs(make_circuit(cascade, ValueSet::Chosen), opamp, cascade.cutoff_hz);
+  } catch (const AnalysisError&) {
+    // No -3 dB point to hold: the supply alone is checked.
+  }
+  add_opamp_warnings(needs, opamp, warnings);
 }
 
 void add_cascade_stage_warnings(const Cascade& cascade, std::vector<DesignWarning>& warnings) {

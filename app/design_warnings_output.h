@@ -43,6 +43,11 @@ std::vector<DesignWarning> design_warnings(FilterOrder order, const DesignSheet&
 // -3 dB point the prototype puts the design at, and, where `resistance_given`,
 // an impedance level the capacitors' floor overrode. Throws DataFault for a
 // missing or damaged table.
+// The op-amp warnings of a design on the cascade with the given op-amp: its
+// supply, its GBW and its slew rate against what the chosen values need.
+void add_cascade_opamp_warnings(const Cascade& cascade, const GivenOpAmp& opamp,
+                                std::vector<DesignWarning>& warnings);
+
 // The stage warnings (checks/stage_warnings.h) of a design on the cascade,
 // each pair's Q sensitivity from its topology's formulas.
 void add_cascade_stage_warnings(const Cascade& cascade, std::vector<DesignWarning>& warnings);

@@ -85,6 +85,9 @@ struct Cascade {
   std::vector<CascadePart> parts;
   std::vector<CascadeOpAmp> opamps;
   std::string opamp_name = "NE531N";  // the op-amp's part name, as the report prints it
+  // The op-amps' split supply, +- volts; 0 where none is named (the classic
+  // circuits' op-amp runs on +-5 to 22 V).
+  double supply_v = 0;
 
   // The product of the stages' target gains: the passband gain, signed.
   double gain() const;

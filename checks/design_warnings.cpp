@@ -159,6 +159,13 @@ void add_response_warnings(const ResponseShape& shape, double class_pct,
 
 void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,
                         std::vector<DesignWarning>& warnings) {
+  if (opamp.supply_outside_range()) {
+    warnings.push_back(
+        {kSupply, "",
+         printed("%s runs on %g to %g V in all; the supply of +-%g V gives it %g V", 
+                 opamp.label().c_str(), *opamp.supply_min_v, *opamp.supply_max_v, *opamp.supply_v,
+                 2 * *opamp.supply_v)});
+  }
   if (needs.gbw_ok == false) {
     warnings.push_back(
         {kGbw, "",

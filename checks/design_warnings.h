@@ -26,6 +26,7 @@ inline constexpr const char* kSlew = "slew";
 inline constexpr const char* kStageGbw = "stage-gbw";
 inline constexpr const char* kPassbandDips = "passband-dips";
 inline constexpr const char* kRippleExceeded = "ripple-exceeded";
+inline constexpr const char* kSupply = "supply";
 
 // The bounds beyond which a value draws a warning.
 inline constexpr double kLargestCapacitor = 10e-6;
@@ -82,7 +83,8 @@ double ripple_allowance_db(double class_pct);
 void add_response_warnings(const ResponseShape& shape, double class_pct,
                            std::vector<DesignWarning>& warnings);
 
-// `gbw` when the given op-amp's GBW is below the required one, `stage-gbw`
+// `supply` when the supply lies outside the given part's range, `gbw` when
+// the given op-amp's GBW is below the required one, `stage-gbw`
 // for each stage whose own need it does not meet, and `slew` for each stage
 // whose op-amp cannot follow the swing.
 void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,

@@ -1,6 +1,7 @@
 #include "opamp/given_opamp.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "analysis/analysis_error.h"
 #include "opamp/opamp_table.h"
@@ -9,10 +10,14 @@ namespace zeld {
 
 GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path& data_directory) {
   GivenOpAmp opamp;
-  opamp.swing_vpp = request.swing_vpp;
-  if (!(std::isfinite(request.swing_vpp) && request.swing_vpp > 0)) {
+  opamp.headroom_v = kUnknownHeadroomV;
+  if (request.swing_vpp && !(std::isfinite(*request.swing_vpp) && *request.swing_vpp > 0)) {
     throw AnalysisError("--swing takes the output's peak-to-peak volts, above zero");
   }
+  if (request.supply_v && !(*request.supply_v > 0 && *request.supply_v <= 1000)) {
+    throw AnalysisError("--supply takes the split supply's volts, above 0 and up to 1000");
+  }
+  opamp.supply_v = request.supply_v;
   if (request.table && !request.name) {
     throw AnalysisError("--opamp-table is the table of --opamp NAME, which is missing");
   }
@@ -37,6 +42,21 @@ GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path&
     opamp.model.gbw_hz = part->gbw_hz;
     opamp.model.a0 = part->a0;
     opamp.slew_v_per_us = part->slew_v_per_us;
+    opamp.supply_min_v = part->supply_min_v;
+    opamp.supply_max_v = part->supply_max_v;
+    opamp.headroom_v = part->headroom_v;
+  }
+  if (request.swing_vpp) {
+    opamp.swing_vpp = *request.swing_vpp;
+  } else if (opamp.supply_v) {
+    opamp.swing_vpp = 2 * (*opamp.supply_v - opamp.headroom_v);
+    if (!(opamp.swing_vpp > 0)) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "a supply of +-%g V leaves %s no swing (%g V of headroom to each rail)",
+                    *opamp.supply_v, opamp.label().c_str(), opamp.headroom_v);
+      throw AnalysisError(text);
+    }
   }
   if (request.gbw_hz) opamp.model.gbw_hz = *request.gbw_hz;
   if (request.a0) opamp.model.a0 = *request.a0;

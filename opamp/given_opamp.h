@@ -7,24 +7,44 @@
 #include <string>
 
 #include "analysis/response.h"
+#include "opamp/opamp_table.h"
 
 namespace zeld {
 
-// --opamp, --opamp-table, --gbw, --a0, --slew and --swing.
+// The supply of a design beyond the classic circuits, +- volts.
+inline constexpr double kDefaultSupplyV = 15;
+// The swing the slew rate must follow where no supply is named.
+inline constexpr double kDefaultSwingVpp = 10;
+
+// --opamp, --opamp-table, --gbw, --a0, --slew, --swing and --supply.
 struct OpAmpRequest {
   std::optional<std::string> name;
   std::optional<std::filesystem::path> table;  // instead of the data directory's opamps.tsv
   std::optional<double> gbw_hz;
   std::optional<double> a0;
   std::optional<double> slew_v_per_us;
-  double swing_vpp = 10;  // the output amplitude the slew rate must follow
+  // The output amplitude the slew rate must follow; none: what the supply
+  // allows the op-amp, or kDefaultSwingVpp without a supply.
+  std::optional<double> swing_vpp;
+  std::optional<double> supply_v;  // the split supply, +- volts
 };
 
 struct GivenOpAmp {
   std::string name;                     // the table's name for it; empty without --opamp
   OpAmpModel model;                     // ideal when neither a part nor a GBW or a0 is given
   std::optional<double> slew_v_per_us;  // none: not checked
-  double swing_vpp = 10;
+  double swing_vpp = kDefaultSwingVpp;
+  std::optional<double> supply_v;  // +- volts
+  // The named part's: its total supply range and its output's headroom to
+  // each rail (kUnknownHeadroomV for figures without a part).
+  std::optional<double> supply_min_v, supply_max_v;
+  double headroom_v = kUnknownHeadroomV;
+
+  // Whether the supply lies outside the part's range.
+  bool supply_outside_range() const {
+    return supply_v && supply_min_v &&
+           (2 * *supply_v < *supply_min_v * (1 - 1e-9) || 2 * *supply_v > *supply_max_v * (1 + 1e-9));
+  }
 
   // Whether anything beyond the ideal op-amp was given.
   bool given() const { return !name.empty() || !model.is_ideal() || slew_v_per_us.has_value(); }
@@ -34,9 +54,11 @@ struct GivenOpAmp {
 
 // The op-amp of the request: the named part's figures from `table` (default
 // <data_directory>/opamps.tsv), each replaced by --gbw, --a0 or --slew where
-// given. Throws AnalysisError for a name the table lacks (the message lists
-// the table's names), --opamp-table without --opamp, or a figure or swing not
-// above zero; DataFault for a missing or damaged table.
+// given; the swing --swing gives, else twice the supply less twice the
+// headroom, else kDefaultSwingVpp. Throws AnalysisError for a name the table
+// lacks (the message lists the table's names), --opamp-table without
+// --opamp, a figure, swing or supply not above zero, or a supply that leaves
+// the output no swing; DataFault for a missing or damaged table.
 GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path& data_directory);
 
 }  // namespace zeld
