@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <tuple>
 
 #include "alternatives/alignment.h"
@@ -10,6 +11,7 @@
 #include "alternatives/cascade_design.h"
 #include "alternatives/joint_fit.h"
 #include "alternatives/stage_candidates.h"
+#include "analysis/passband.h"
 
 namespace zeld {
 namespace {
@@ -25,6 +27,8 @@ constexpr double kPassbandReach = 10;
 // Where the linear reading of the cutoff's deviation misjudges the figure,
 // the allowance is halved this many times before the fit gives it up.
 constexpr int kAllowanceHalvings = 4;
+// How far inside its allowance the fit holds a ripple it reads on its grid.
+constexpr double kRippleMarginDb = 0.01;
 // 10 log10(2): the attenuation at the half-power point.
 constexpr double kHalfPowerDb = 3.010299956639812;
 
@@ -198,15 +202,28 @@ std::vector<std::size_t> toward_cutoff(const Cascade& cascade, const Candidates&
   return picks;
 }
 
-// The fit's objective: the cutoff figure beyond the allowance, then the
-// worst deviation.
+// The fit's objective: the cutoff figure beyond the allowance, a rippling
+// response's ripple beyond what its class allows, then the worst deviation.
 struct Objective {
   double beyond;
+  double ripple_beyond;
   double worst_db;
   auto key() const {
-    return std::tuple{on_grain(beyond, kFrequencyGrain), on_grain(worst_db, kFigureGrain)};
+    return std::tuple{on_grain(beyond, kFrequencyGrain), on_grain(ripple_beyond, kFigureGrain),
+                      on_grain(worst_db, kFigureGrain)};
   }
 };
+
+std::vector<double> sums_of(const std::vector<StageDeviations>& deviations,
+                            const std::vector<std::size_t>& picks) {
+  std::vector<double> sums(deviations.front().points, 0.0);
+  for (std::size_t s = 0; s < deviations.size(); ++s) {
+    for (std::size_t p = 0; p < sums.size(); ++p) {
+      sums[p] += deviations[s].at[picks[s] * deviations[s].points + p];
+    }
+  }
+  return sums;
+}
 
 }  // namespace
 
@@ -223,7 +240,7 @@ void balance_chosen_bias(Cascade& cascade, const ValueLadder& resistors) {
 
 void choose_cascade_best_fit(Cascade& cascade, const ValueLadder& resistors,
                              const ValueLadder& capacitors, bool capacitors_fixed,
-                             double edge_hz) {
+                             double edge_hz, double class_pct) {
   if (edge_hz <= 0) edge_hz = default_edge(cascade);
   Candidates candidates;
   for (const CascadeStage& stage : cascade.stages) {
@@ -237,10 +254,29 @@ void choose_cascade_best_fit(Cascade& cascade, const ValueLadder& resistors,
   }
   const double target =
       cascade_figures(cascade, cascade_values(cascade, ValueSet::Ideal)).target_3db_hz;
+  // A rippling response's ripple on the grid's pass band (the weights are 1
+  // within 3 dB of the passband gain), held a little inside what its class
+  // allows: the grid's points may miss the peaks' tops by that much.
+  std::optional<RippleLimit> ripple_limit;
+  if (cascade.ripple_db) {
+    RippleLimit limit;
+    for (std::size_t p = 0; p < grid.size(); ++p) {
+      const bool inside = cascade.type == FilterType::Lowpass ? grid[p] <= cascade.cutoff_hz
+                                                              : grid[p] >= cascade.cutoff_hz;
+      if (inside) {
+        limit.points.push_back(p);
+        limit.ideal_db.push_back(ideal_db(cascade, grid[p]));
+      }
+    }
+    limit.limit_db = *cascade.ripple_db + ripple_allowance_db(class_pct) - kRippleMarginDb;
+    ripple_limit = limit;
+  }
   const auto objective = [&](const std::vector<std::size_t>& picks) {
     const double error = cutoff_error(cascade, sections_of(candidates, picks), target);
+    const double ripple = ripple_limit ? ripple_db(*ripple_limit, sums_of(deviations, picks)) : 0;
     return Objective{std::isnan(error) ? std::numeric_limits<double>::infinity()
                                        : std::max(0.0, error - kCutoffAllowance),
+                     ripple_limit ? std::max(0.0, ripple - ripple_limit->limit_db) : 0,
                      worst_deviation_db(deviations, picks)};
   };
 
@@ -252,19 +288,25 @@ void choose_cascade_best_fit(Cascade& cascade, const ValueLadder& resistors,
   const double slope = std::fabs(ideal_db(cascade, cascade.cutoff_hz * (1 + h)) -
                                  ideal_db(cascade, cascade.cutoff_hz * (1 - h))) /
                        (2 * h);
-  double allowance_db = slope * kCutoffAllowance;
-  for (int attempt = 0; attempt <= kAllowanceHalvings; ++attempt, allowance_db /= 2) {
-    const double bound =
-        best.beyond == 0 ? best.worst_db : std::numeric_limits<double>::infinity();
-    const auto fit = least_worst_deviation(deviations, allowance_db, bound);
-    if (!fit) break;  // nothing better keeps the cutoff
-    const Objective found = objective(fit->picks);
-    if (found.key() < best.key()) {
-      best = found;
-      best_picks = fit->picks;
+  const auto search = [&](const RippleLimit* accept) {
+    double allowance_db = slope * kCutoffAllowance;
+    for (int attempt = 0; attempt <= kAllowanceHalvings; ++attempt, allowance_db /= 2) {
+      const bool bounded = best.beyond == 0 && (best.ripple_beyond == 0 || accept == nullptr);
+      const double bound = bounded ? best.worst_db : std::numeric_limits<double>::infinity();
+      const auto fit = least_worst_deviation(deviations, allowance_db, bound, accept);
+      if (!fit) break;  // nothing better keeps the cutoff
+      const Objective found = objective(fit->picks);
+      if (found.key() < best.key()) {
+        best = found;
+        best_picks = fit->picks;
+      }
+      if (found.beyond == 0) break;
     }
-    if (found.beyond == 0) break;
-  }
+  };
+  // A rippling response first within its ripple, then, where none is, as
+  // near the ideal as it comes.
+  if (ripple_limit) search(&*ripple_limit);
+  if (!ripple_limit || best.ripple_beyond > 0 || best.beyond > 0) search(nullptr);
   if (best.beyond > 0) {
     const auto picks = toward_cutoff(cascade, candidates, target);
     const Objective found = objective(picks);

@@ -33,9 +33,12 @@ inline constexpr double kCutoffAllowance = 0.005;
 
 // Replaces the chosen values of `cascade` (its nearest values) by the best
 // fit's; `edge_hz` 0 takes twice the cutoff (half of it for a high-pass).
+// A rippling response keeps its ripple within the one asked and what a
+// change of the resistor class `class_pct` allows (ripple_allowance_db())
+// where any combination does: that comes before the worst deviation.
 void choose_cascade_best_fit(Cascade& cascade, const ValueLadder& resistors,
                              const ValueLadder& capacitors, bool capacitors_fixed,
-                             double edge_hz = 0);
+                             double edge_hz = 0, double class_pct = 1);
 
 // Each stage's bias-balancing resistor: the value of `resistors` nearest the
 // DC resistance of the stage's chosen parts.

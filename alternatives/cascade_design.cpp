@@ -352,7 +352,8 @@ CascadeDesign design_placed(int order, double cutoff_hz, double tolerance_pct,
   design.nearest_fit = cascade_figures(cascade, design.nearest);
   if (choice.fit == Fit::Best) {
     const bool capacitors_fixed = choice.capacitors != CapacitorSeries::None;
-    choose_cascade_best_fit(cascade, resistors, capacitors, capacitors_fixed, choice.stopband_hz);
+    choose_cascade_best_fit(cascade, resistors, capacitors, capacitors_fixed, choice.stopband_hz,
+                            tolerance_pct);
     design.best_fit = cascade_figures(cascade, cascade_values(cascade, ValueSet::Chosen));
   }
   // The figures as analyze gives them, with the op-amp the design was made for.
@@ -376,23 +377,32 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
   if (choice.gain_stages != GainStages::Auto || choice.gain == 1) {
     return design_placed(order, cutoff_hz, tolerance_pct, choice, resistors, capacitors);
   }
-  // Each placement designed; the least sensitive of those whose response
-  // keeps near the best one's.
+  // Each placement sized (its ideal values, the nearest standard values
+  // beside them); judged by its ideal values, which hold what the placement
+  // itself costs (a capacitor ratio a series cannot give, say) apart from
+  // the rounding the best fit then mends: the least sensitive of those whose
+  // response keeps near the best one's is designed in full.
   std::vector<CascadeDesign> designs;
-  for (const GainStages placement : {GainStages::Even, GainStages::First, GainStages::Last}) {
+  std::vector<GainStages> placements;
+  const auto size_placement = [&](GainStages placement) {
     DesignChoice placed = choice;
     placed.gain_stages = placement;
+    placed.fit = Fit::Nearest;
     designs.push_back(design_placed(order, cutoff_hz, tolerance_pct, placed, resistors, capacitors));
+    placements.push_back(placement);
+  };
+  for (const GainStages placement : {GainStages::Even, GainStages::First, GainStages::Last}) {
+    size_placement(placement);
     if (designs.back().cascade.stages.size() == 1) break;  // one stage: one placement
   }
   const std::size_t in_the_filter = designs.size();
-  DesignChoice apart = choice;
-  apart.gain_stages = GainStages::Separate;
-  designs.push_back(design_placed(order, cutoff_hz, tolerance_pct, apart, resistors, capacitors));
+  size_placement(GainStages::Separate);
   std::vector<double> deviation;
   double least = std::numeric_limits<double>::infinity();
   for (const CascadeDesign& design : designs) {
-    deviation.push_back(worst_passband_deviation_db(design.cascade, choice.stopband_hz));
+    Cascade ideal = design.cascade;
+    for (CascadePart& part : ideal.parts) part.chosen = part.ideal;
+    deviation.push_back(worst_passband_deviation_db(ideal, choice.stopband_hz));
     least = std::min(least, deviation.back());
   }
   const double admitted = least + kPlacementAllowanceDb;
@@ -402,7 +412,7 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
   std::size_t best = in_the_filter;
   std::vector<double> sensitivity;
   for (const CascadeDesign& design : designs) {
-    sensitivity.push_back(largest_q_sensitivity(design.cascade, ValueSet::Chosen));
+    sensitivity.push_back(largest_q_sensitivity(design.cascade, ValueSet::Ideal));
   }
   for (std::size_t i = 0; i < in_the_filter; ++i) {
     if (!(deviation[i] <= admitted)) continue;
@@ -415,7 +425,10 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
        sensitivity[apart_index] < sensitivity[best])) {
     best = apart_admitted || best == in_the_filter ? apart_index : best;
   }
-  return std::move(designs[best]);
+  if (choice.fit == Fit::Nearest) return std::move(designs[best]);
+  DesignChoice placed = choice;
+  placed.gain_stages = placements[best];
+  return design_placed(order, cutoff_hz, tolerance_pct, placed, resistors, capacitors);
 }
 
 double largest_q_sensitivity(const Cascade& cascade, ValueSet set) {

@@ -64,9 +64,12 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
                              const ValueLadder& capacitors);
 
 // With GainStages::Auto and a gain other than 1, the gain is placed evenly,
-// in the first stage and in the last one in turn, and the design taken whose
-// largest Q sensitivity is least among those whose worst deviation
-// (worst_passband_deviation_db()) is within 0.05 dB of the least one's.
+// in the first stage, in the last one and in a stage of its own in turn, each
+// judged by its ideal values; among those whose worst deviation
+// (worst_passband_deviation_db()) is within 0.05 dB of the least one's, the
+// placement within the filter's stages whose largest Q sensitivity is least
+// is designed, or the stage of its own where that sensitivity exceeds 2 and
+// the stage of its own is steadier.
 
 // The largest relative sensitivity of a pair's Q to one of its parts,
 // (dQ/Q) / (dx/x), and the part's designator; 0 for a real pole.

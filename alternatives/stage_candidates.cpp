@@ -144,6 +144,21 @@ std::vector<StageCandidate> stage_candidates(const Cascade& cascade, const Casca
     const StageSection figures = topology.section(values);
     const double error = stage_error(stage, figures);
     if (!std::isfinite(error)) return;
+    // One of each section: another combination of the same f0, Q and gain
+    // adds nothing to the search; the better ranked of the two stays.
+    const Section section = section_of(stage, figures);
+    const auto same = [](double a, double b) {
+      return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
+    };
+    for (auto other = kept.begin(); other != kept.end(); ++other) {
+      if (same(other->section.f0_hz, section.f0_hz) &&
+          same(other->section.q.value_or(0), section.q.value_or(0)) &&
+          same(other->gain, figures.gain)) {
+        if (!(rank(error, distance) < rank(other->error, other->distance))) return;
+        kept.erase(other);
+        break;
+      }
+    }
     const auto key = rank(error, distance);
     const auto at = std::upper_bound(
         kept.begin(), kept.end(), key,

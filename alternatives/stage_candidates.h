@@ -18,7 +18,7 @@
 namespace zeld {
 
 inline constexpr std::size_t kMostStageCombinations = 20000;
-inline constexpr std::size_t kKeptStageCombinations = 16;
+inline constexpr std::size_t kKeptStageCombinations = 12;
 
 struct StageCandidate {
   std::vector<double> values;  // in the topology entry's order

@@ -10,6 +10,11 @@
 
 namespace zeld {
 
+double ripple_allowance_db(double class_pct) {
+  return 20 * std::log10(1 + class_pct / 100);
+}
+
+
 PassbandRipple passband_ripple(const AcResponse& response, double f_3db_hz, double ripple_db) {
   const bool bounded =
       response.type() != FilterType::Lowpass && std::isfinite(response.model().gbw_hz);

@@ -9,6 +9,10 @@
 
 namespace zeld {
 
+// How much more ripple than asked a change of the resistor class makes of a
+// gain: 20 log10(1 + class / 100) dB.
+double ripple_allowance_db(double class_pct);
+
 struct PassbandRipple {
   // Where the gain last leaves the ripple band on the way to the stop band:
   // the band reaches from its highest pass-band gain down by the ripple asked.

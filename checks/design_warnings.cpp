@@ -130,10 +130,6 @@ void add_miss_warning(double reached_hz, double requested_hz, double class_pct,
                reached_hz, miss_pct, class_pct)});
 }
 
-double ripple_allowance_db(double class_pct) {
-  return 20 * std::log10(1 + class_pct / 100);
-}
-
 void add_response_warnings(const ResponseShape& shape, double class_pct,
                            std::vector<DesignWarning>& warnings) {
   if (shape.dip_lowest_hz) {

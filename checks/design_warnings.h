@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/passband.h"
 #include "cascade/cascade.h"
 #include "opamp/opamp_requirements.h"
 
@@ -79,7 +80,6 @@ struct ResponseShape {
   std::optional<double> ripple_db;
   std::optional<double> asked_ripple_db;
 };
-double ripple_allowance_db(double class_pct);
 void add_response_warnings(const ResponseShape& shape, double class_pct,
                            std::vector<DesignWarning>& warnings);
 
