@@ -47,6 +47,13 @@ class Search {
     }
     partial_.assign((depth + 1) * width, 0.0);
     picks_.assign(depth, 0);
+    // The points where the stages differ most first: there the bound
+    // reaches the best found soonest.
+    point_order_.resize(points_);
+    std::iota(point_order_.begin(), point_order_.end(), 0);
+    std::stable_sort(point_order_.begin(), point_order_.end(), [&](std::size_t a, std::size_t b) {
+      return high_[a] - low_[a] > high_[b] - low_[b];
+    });
   }
 
   std::optional<JointFit> run() {
@@ -79,7 +86,7 @@ class Search {
       if (least_high - most_low > ripple_->limit_db) return std::numeric_limits<double>::infinity();
     }
     double bound = 0;
-    for (std::size_t p = 0; p < points_; ++p) {
+    for (const std::size_t p : point_order_) {
       bound = std::max({bound, sum[p] + low[p], -(sum[p] + high[p])});
       if (bound >= best_) return bound;  // pruned already: the rest cannot lower it
     }
@@ -138,6 +145,7 @@ class Search {
   std::vector<std::size_t> order_;
   std::vector<double> low_, high_, partial_;
   std::vector<std::size_t> picks_;
+  std::vector<std::size_t> point_order_;
   bool found_ = false;
   std::size_t nodes_ = 0;
   std::vector<std::size_t> found_picks_;

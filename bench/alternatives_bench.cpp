@@ -78,4 +78,29 @@ BENCHMARK_CAPTURE(BM_TenthOrderBestFit, ChebyshevSallenKey, zeld::Alignment::Che
 BENCHMARK_CAPTURE(BM_TenthOrderBestFit, BesselMfb, zeld::Alignment::Bessel, zeld::Topology::Mfb)
     ->Unit(benchmark::kMillisecond);
 
+// The default design of a 10th-order filter beyond the classic circuits: E12
+// capacitors first at each stage's own impedance, the best fit on the whole
+// response, the gain placed where it does least harm. `of_goal` against 20 ms.
+void BM_TenthOrderDefault(benchmark::State& bench, zeld::Alignment alignment, double gain) {
+  const auto data_directory = zeld::default_data_directory();
+  zeld::DesignChoice choice;
+  choice.alignment = alignment;
+  choice.gain = gain;
+  choice.fit = zeld::Fit::Best;
+  choice.capacitors = zeld::CapacitorSeries::E12;
+  choice.impedance_per_stage = true;
+  const auto start = Clock::now();
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(zeld::build_cascade_design(10, 1000, 1, choice, data_directory));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count() /
+                         static_cast<double>(bench.iterations());
+  bench.counters["ms"] = seconds * 1e3;
+  bench.counters["of_goal"] = seconds / 20e-3;
+}
+BENCHMARK_CAPTURE(BM_TenthOrderDefault, Butterworth, zeld::Alignment::Butterworth, 1.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TenthOrderDefault, ChebyshevGain10, zeld::Alignment::Chebyshev, 10.0)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

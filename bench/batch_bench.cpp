@@ -80,4 +80,42 @@ void BM_BatchBesideProcesses(benchmark::State& bench) {
 }
 BENCHMARK(BM_BatchBesideProcesses)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 1000 designs beyond the classic circuits, as they come by default (E12
+// capacitors first, each stage's own impedance, the best fit, the gain where
+// it does least harm): orders 1 to 10, every alignment, type and topology,
+// gains 1 to 10, 10 Hz to 100 kHz, in one batch on one core. `of_goal`: the
+// time against the goal of 5 s (at most 1 meets it).
+void BM_DefaultDesignsInABatch(benchmark::State& bench) {
+  const std::string zeld = (bin_directory() / "zeld").string();
+  const auto input = std::filesystem::temp_directory_path() / "zeld-bench-defaults.jsonl";
+  {
+    const char* alignments[] = {"butterworth", "bessel", "chebyshev"};
+    const char* types[] = {"lowpass", "highpass"};
+    const char* topologies[] = {"sallen-key", "mfb"};
+    const char* gains[] = {"1", "2", "3.3", "10"};
+    std::ofstream lines(input);
+    for (int i = 0; i < kRequests; ++i) {
+      const double cutoff = 10 * std::pow(1e4, static_cast<double>(i) / (kRequests - 1));
+      lines << R"({"order":)" << i % 10 + 1 << R"(,"cutoff":")" << cutoff
+            << R"(","tolerance":"1","alignment":")" << alignments[i % 3] << R"(","type":")"
+            << types[i / 3 % 2] << R"(","topology":")" << topologies[i / 7 % 2]
+            << R"(","gain":")" << gains[i / 11 % 4] << "\"}\n";
+    }
+  }
+  double seconds = 0;
+  for (auto _ : bench) {
+    const auto start = Clock::now();
+    if (!ran({zeld, "design", "--batch"}, input.c_str())) {
+      bench.SkipWithError("zeld design --batch failed");
+      break;
+    }
+    seconds += seconds_since(start);
+  }
+  std::filesystem::remove(input);
+  const double per_batch = seconds / static_cast<double>(bench.iterations());
+  bench.counters["batch_s"] = per_batch;
+  bench.counters["of_goal"] = per_batch / 5;
+}
+BENCHMARK(BM_DefaultDesignsInABatch)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
