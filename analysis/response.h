@@ -126,6 +126,16 @@ class AcResponse {
   // section and those its op-amp adds, in ascending f0. With ideal op-amps
   // they are the sections' own.
   std::vector<std::vector<Section>> natural_sections() const;
+  // Each stage's transfer from its input to its output, numerator(s) /
+  // denominator(s), with the model's op-amps, in the order the signal
+  // passes: for a cascade whose stages each take one signal, the filter's
+  // input or the stage before's output, the last one's output being "out".
+  // Throws AnalysisError for any other circuit.
+  struct StageRatio {
+    Polynomial numerator;
+    Polynomial denominator;
+  };
+  std::vector<StageRatio> stage_ratios() const;
 
   FilterType type() const { return type_; }
   const std::vector<double>& values() const { return values_; }

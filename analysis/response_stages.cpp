@@ -290,6 +290,31 @@ std::vector<std::vector<Section>> AcResponse::natural_sections() const {
   return natural;
 }
 
+std::vector<AcResponse::StageRatio> AcResponse::stage_ratios() const {
+  std::vector<StageRatio> ratios;
+  int signal_slot = input_slot_;
+  for (const Stage& stage : stages_) {
+    // The one node the stage passes on from the signal, fed by it alone.
+    const Feed* chained = nullptr;
+    for (const Feed& feed : stage.feeds) {
+      if (feed.from_slot != signal_slot || (chained != nullptr && chained->slot != feed.slot)) {
+        throw AnalysisError("the circuit is not a chain of stages each fed by the one before");
+      }
+      chained = &feed;
+    }
+    if (chained == nullptr) {
+      throw AnalysisError("the circuit is not a chain of stages each fed by the one before");
+    }
+    const std::size_t k = static_cast<std::size_t>(chained - stage.feeds.data());
+    ratios.push_back({stage.transfer.numerators[k], stage.transfer.determinant});
+    signal_slot = chained->slot;
+  }
+  if (signal_slot != output_slot_) {
+    throw AnalysisError("the circuit's output is not its last stage's");
+  }
+  return ratios;
+}
+
 void AcResponse::find_sections() {
   sections_.clear();
   for (const Stage& stage : stages_) {
