@@ -126,6 +126,10 @@ class Commands : public AnalysisCommands {
     add_request_and_choice_options(*analyze_, analyze_request_.design);
     add_opamp_options(*analyze_, analyze_request_.opamp);
     analyze_->add_flag("--json", analyze_request_.design.json, "Print one JSON object");
+    analyze_->add_flag("--time", analyze_request_.time,
+                       "Report the chosen circuit's group delay and its step and impulse "
+                       "responses (overshoot, rise time, settling): always beyond the classic "
+                       "circuits, on them when asked");
     analyze_
         ->add_option("--sweep", analyze_request_.sweep,
                      "Print gain and phase from FROM to TO hertz in POINTS log-spaced steps "

@@ -9,6 +9,7 @@
 
 #include "analysis/spread.h"
 #include "analysis/sweep.h"
+#include "analysis/time_response.h"
 #include "app/tolerance_report.h"
 #include "cascade/cascade.h"
 #include "checks/design_warnings.h"
@@ -39,6 +40,10 @@ struct AnalysisReport {
   // --opamp auto: why the part was taken (or that none was).
   std::string opamp_choice;
   std::optional<Figures> nearest;
+  // The chosen circuit's delay and time responses, where reported.
+  std::optional<GroupDelayFigures> group_delay;
+  std::optional<TimeFigures> time;
+  std::optional<Headroom> headroom;  // at every op-amp, for the op-amps' swing
   std::optional<SpreadFigures> spread;
   std::uint64_t seed = 0;
   double cap_tolerance_pct = 0;

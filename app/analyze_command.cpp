@@ -277,6 +277,19 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
         chosen.set_values(chosen_circuit.values);
         report.ideal = compute_figures(ideal, cascade.cutoff_hz, cascade.ripple_db);
         report.chosen = compute_figures(chosen, cascade.cutoff_hz, cascade.ripple_db);
+        if (request.time || !resolved.classic_circuit) {
+          try {
+            report.group_delay = group_delay_figures(chosen, report.chosen.f_3db_hz);
+            report.time = time_figures(chosen);
+          } catch (const AnalysisError&) {
+            // A circuit that does not settle, or no chain: no time figures.
+          }
+          try {
+            report.headroom =
+                headroom(chosen_circuit, report.opamp, report.given.swing_vpp, cascade.cutoff_hz);
+          } catch (const AnalysisError&) {
+          }
+        }
         report.needs = opamp_needs(chosen_circuit, report.given, cascade.cutoff_hz,
                                    resolved.choice.compensated());
         if (!report.opamp.is_ideal()) {
@@ -292,6 +305,7 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
         add_response_warnings(response_shape(report.chosen, cascade.ripple_db),
                               report.resistor_class_pct, report.warnings);
         if (!resolved.classic_circuit) add_cascade_stage_warnings(cascade, report.warnings);
+        if (report.headroom) add_headroom_warning(*report.headroom, report.warnings);
         if (request.spread) {
           report.seed = spread.seed;
           report.cap_tolerance_pct = spread.capacitor_tolerance_pct;

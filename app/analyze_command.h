@@ -31,6 +31,9 @@ struct AnalyzeRequest {
   double cap_tolerance_pct = 5;
   int threads = 0;                                 // 0: one per processor
   bool plot = false;                               // --plot: the response on standard output
+  // --time: the group delay, step and impulse figures (beyond the classic
+  // circuits they come without it).
+  bool time = false;
   std::optional<std::filesystem::path> plot_file;  // --plot-file: .png, .svg or .pdf
   std::string plot_size;                           // --plot-size: WIDTHxHEIGHT, "" for 1200x800
   ToleranceOptions tolerance;                      // sensitivities, yield, allocation

@@ -76,6 +76,12 @@ std::vector<DesignWarning> design_warnings(FilterOrder order, const DesignSheet&
 
 void add_cascade_opamp_warnings(const Cascade& cascade, const GivenOpAmp& opamp,
                                 std::vector<DesignWarning>& warnings) {
+  try {
+    add_headroom_warning(headroom(make_circuit(cascade, ValueSet::Chosen), opamp.model,
+                                  opamp.swing_vpp, cascade.cutoff_hz),
+                         warnings);
+  } catch (const AnalysisError&) {
+  }
   if (!opamp.given()) return;
   OpAmpNeeds needs;
   try {

@@ -187,6 +187,24 @@ void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,
   }
 }
 
+void add_headroom_warning(const Headroom& headroom, std::vector<DesignWarning>& warnings) {
+  if (!headroom.inner_limits()) return;
+  double peak = 0;
+  double at = 0;
+  for (const OpAmpPeak& opamp : headroom.opamps) {
+    if (opamp.opamp == headroom.limited_by) {
+      peak = opamp.gain;
+      at = opamp.at_hz;
+    }
+  }
+  warnings.push_back(
+      {kInternalClipping, headroom.limited_by,
+       printed("%s clips first: its output peaks at %.3g times the input near %.4g Hz, so the "
+               "input may swing %.3g Vpp where the output alone would take %.3g Vpp",
+               headroom.limited_by.c_str(), peak, at, headroom.input_vpp,
+               headroom.output_input_vpp)});
+}
+
 void add_resistance_warning(double asked_ohms, double floor_farads,
                             const std::vector<CascadePart>& parts,
                             std::vector<DesignWarning>& warnings) {

@@ -10,6 +10,7 @@
 
 #include "analysis/passband.h"
 #include "cascade/cascade.h"
+#include "opamp/headroom.h"
 #include "opamp/opamp_requirements.h"
 
 namespace zeld {
@@ -28,6 +29,7 @@ inline constexpr const char* kStageGbw = "stage-gbw";
 inline constexpr const char* kPassbandDips = "passband-dips";
 inline constexpr const char* kRippleExceeded = "ripple-exceeded";
 inline constexpr const char* kSupply = "supply";
+inline constexpr const char* kInternalClipping = "internal-clipping";
 
 // The bounds beyond which a value draws a warning.
 inline constexpr double kLargestCapacitor = 10e-6;
@@ -89,6 +91,10 @@ void add_response_warnings(const ResponseShape& shape, double class_pct,
 // whose op-amp cannot follow the swing.
 void add_opamp_warnings(const OpAmpNeeds& needs, const GivenOpAmp& opamp,
                         std::vector<DesignWarning>& warnings);
+
+// `internal-clipping` where an inner op-amp's peak limits the input below
+// what the output alone would allow.
+void add_headroom_warning(const Headroom& headroom, std::vector<DesignWarning>& warnings);
 
 // `resistance-overridden` when the impedance level asked for (`asked_ohms`)
 // could not be kept: a capacitor's ideal value sits at the design's smallest

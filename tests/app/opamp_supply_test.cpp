@@ -159,3 +159,41 @@ TEST(OpAmpAuto, TakesTheLeastCapablePartThatPassesItsOwnChecks) {
 
 }  // namespace
 }  // namespace zeld
+
+namespace zeld {
+namespace {
+
+TEST(AnalyzeInTime, BeyondTheClassicCircuitsTheDelayStepAndHeadroomComeWithTheReport) {
+  // An inverting fourth-order Bessel: its step settles at the gain, signed.
+  AnalyzeRequest bessel = request_of(4, "1000");
+  bessel.design.choice.alignment = Alignment::Bessel;
+  bessel.design.alignment_given = true;
+  bessel.design.choice.topology = Topology::Mfb;
+  bessel.design.choice.gain = 2;
+  const nlohmann::json json = analysed(bessel);
+  ASSERT_TRUE(json.contains("group_delay") && json.contains("step") && json.contains("headroom"));
+  EXPECT_NEAR(json["step"]["final"].get<double>(), 2, 0.02);  // two inverting stages
+  EXPECT_LT(json["step"]["overshoot_pct"].get<double>(), 1);  // Bessel: under 1 %
+  EXPECT_LT(json["group_delay"]["variation_s"].get<double>(),
+            0.05 * json["group_delay"]["delay_s"].get<double>());  // flat delay
+  EXPECT_GT(json["step"]["settling_01pct_s"].get<double>(),
+            json["step"]["settling_1pct_s"].get<double>());
+  EXPECT_NEAR(json["headroom"]["input_vpp"].get<double>(), 27.0 / 2, 0.2);
+  // The classic circuits keep their report unless asked.
+  AnalyzeRequest classic = request_of(2, "1000");
+  EXPECT_FALSE(analysed(classic).contains("step"));
+  classic.time = true;
+  const nlohmann::json asked = analysed(classic);
+  EXPECT_TRUE(asked.contains("step") && asked.contains("headroom"));
+  classic.design.json = false;
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(run_analyze_command(classic, out, err), 0);
+  for (const char* line : {"\ngroup delay ", "\nstep response ", "\nimpulse response ",
+                           "\nheadroom "}) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace zeld
