@@ -126,6 +126,25 @@ class Commands : public AnalysisCommands {
     add_request_and_choice_options(*analyze_, analyze_request_.design);
     add_opamp_options(*analyze_, analyze_request_.opamp);
     analyze_->add_flag("--json", analyze_request_.design.json, "Print one JSON object");
+    analyze_->add_flag("--noise", analyze_request_.noise.asked,
+                       "Report the noise the filter adds: every resistor's thermal noise and the "
+                       "op-amps' (the --opamp part's densities, or --en and --in) at the output");
+    add_checked_option(*analyze_, "--noise-band", analyze_request_.noise.band,
+                       "The band the noise is summed over (default 10 Hz to 10 times the cutoff; "
+                       "a high-pass: a tenth of the cutoff to 100 times it)",
+                       non_empty(), "F1:F2")
+        ->transform(si_fields_transform(Quantity::Frequency, {0, 1}));
+    add_checked_option(*analyze_, "--temperature", analyze_request_.noise.temperature_c,
+                       "The resistors' temperature for their noise, degrees Celsius (default 25)",
+                       number_in(-273.15, 1000), "C");
+    add_checked_option(*analyze_, "--en", analyze_request_.noise.en_nv,
+                       "Each op-amp's input voltage noise density, nV/sqrt(Hz) (default the "
+                       "--opamp part's, else none)",
+                       number_in(0, 1e6), "NV");
+    add_checked_option(*analyze_, "--in", analyze_request_.noise.in_fa,
+                       "Each op-amp's input current noise density, fA/sqrt(Hz) (default the "
+                       "--opamp part's, else none)",
+                       number_in(0, 1e9), "FA");
     analyze_->add_flag("--time", analyze_request_.time,
                        "Report the chosen circuit's group delay and its step and impulse "
                        "responses (overshoot, rise time, settling): always beyond the classic "

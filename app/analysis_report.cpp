@@ -69,6 +69,24 @@ void write_time_text(const AnalysisReport& report, std::ostream& out) {
     }
     out << '\n';
   }
+  if (report.noise) {
+    const NoiseFigures& n = *report.noise;
+    out << formatted("%-24s%.4g uV rms at the output over %.6g to %.6g Hz (%.4g uV at the input)",
+                     "noise", n.output_rms_v * 1e6, n.from_hz, n.to_hz, n.input_rms_v * 1e6);
+    if (report.given.swing_vpp > 0 && n.output_rms_v > 0) {
+      out << formatted(", a dynamic range of %.4g dB for %.4g Vpp",
+                       20 * std::log10(report.given.swing_vpp / (2 * std::sqrt(2.0)) /
+                                       n.output_rms_v),
+                       report.given.swing_vpp);
+    }
+    out << '\n';
+    const std::size_t shown = std::min<std::size_t>(n.contributions.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const NoiseContribution& c = n.contributions[i];
+      out << formatted("%-24s%.4g uV rms (%.3g %% of the power)\n", ("  from " + c.source).c_str(),
+                       c.rms_v * 1e6, 100 * c.rms_v * c.rms_v / (n.output_rms_v * n.output_rms_v));
+    }
+  }
   if (!report.time) return;
   const StepFigures& s = report.time->step;
   std::string rise = s.rise_s ? formatted(", rise %.6g s (10-90 %%)", *s.rise_s) : "";
@@ -355,6 +373,33 @@ nlohmann::ordered_json analysis_json(const AnalysisReport& report) {
                         {"limited_by", h.limited_by},
                         {"output_input_vpp", h.output_input_vpp},
                         {"opamps", peaks}};
+  }
+  if (report.noise) {
+    const NoiseFigures& n = *report.noise;
+    nlohmann::ordered_json contributions = nlohmann::ordered_json::array();
+    for (const NoiseContribution& c : n.contributions) {
+      contributions.push_back({{"source", c.source}, {"rms_v", c.rms_v}});
+    }
+    nlohmann::ordered_json density = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < n.frequencies_hz.size(); k += 8) {
+      density.push_back({{"f_hz", n.frequencies_hz[k]},
+                         {"output_v_per_rt_hz", n.output_density[k]},
+                         {"input_v_per_rt_hz", n.output_density[k] / n.gain[k]}});
+    }
+    json["noise"] = {{"from_hz", n.from_hz},
+                     {"to_hz", n.to_hz},
+                     {"temperature_c", report.noise_sources.temperature_c},
+                     {"opamp_en_v_per_rt_hz", report.noise_sources.opamp_en_v},
+                     {"opamp_in_a_per_rt_hz", report.noise_sources.opamp_in_a},
+                     {"output_rms_v", n.output_rms_v},
+                     {"input_rms_v", n.input_rms_v},
+                     {"dynamic_range_db",
+                      n.output_rms_v > 0 ? nlohmann::ordered_json(20 * std::log10(
+                                               report.given.swing_vpp / (2 * std::sqrt(2.0)) /
+                                               n.output_rms_v))
+                                         : nlohmann::ordered_json()},
+                     {"contributions", contributions},
+                     {"density", density}};
   }
   if (report.time) {
     const StepFigures& s = report.time->step;

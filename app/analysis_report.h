@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/spread.h"
+#include "analysis/noise.h"
 #include "analysis/sweep.h"
 #include "analysis/time_response.h"
 #include "app/tolerance_report.h"
@@ -44,6 +45,8 @@ struct AnalysisReport {
   std::optional<GroupDelayFigures> group_delay;
   std::optional<TimeFigures> time;
   std::optional<Headroom> headroom;  // at every op-amp, for the op-amps' swing
+  std::optional<NoiseFigures> noise;
+  NoiseSources noise_sources;
   std::optional<SpreadFigures> spread;
   std::uint64_t seed = 0;
   double cap_tolerance_pct = 0;

@@ -154,6 +154,25 @@ int read_opamp_options(const OpAmpOptions& options, const std::filesystem::path&
   return 0;
 }
 
+namespace {
+
+// --noise-band F1:F2, or 10 Hz (a tenth of the cutoff, where lower) to ten
+// times the cutoff. Throws AnalysisError for a band that does not ascend.
+std::pair<double, double> noise_band(const std::optional<std::string>& band, double cutoff_hz) {
+  if (!band) return {std::min(10.0, cutoff_hz / 10), 10 * cutoff_hz};
+  const auto colon = band->find(':');
+  char* end = nullptr;
+  const double from = std::strtod(band->c_str(), &end);
+  const double to = colon == std::string::npos ? 0 : std::strtod(band->c_str() + colon + 1, nullptr);
+  if (colon == std::string::npos || end != band->c_str() + colon || !(from > 0) ||
+      !(to > from) || !std::isfinite(to)) {
+    throw AnalysisError("--noise-band takes F1:F2 in hertz, F1 above 0 and below F2");
+  }
+  return {from, to};
+}
+
+}  // namespace
+
 void choose_opamp(Cascade& cascade, const OpAmpRequest& request,
                   const std::filesystem::path& data_directory, GivenOpAmp& opamp,
                   std::string& reason) {
@@ -229,12 +248,14 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
   SpreadRequest spread;
   PlotFileSize plot_page;
   std::optional<Mask> mask;
+  std::optional<std::pair<double, double>> band;  // the noise's
   try {
     plot_page = checked_plot_request(request);
     mask = checked_mask(request.tolerance, request.spread.has_value(), requested_hz,
                         resolved.choice.type);
     spread.distribution = distribution_named(request.tolerance.distribution);
     if (request.sweep) sweep = sweep_range_of(*request.sweep, requested_hz);
+    if (request.noise.any()) band = noise_band(request.noise.band, requested_hz);
     if (request.spread) {
       spread.samples = *request.spread;
       spread.seed = request.seed;
@@ -289,6 +310,13 @@ int run_analyze_command(const AnalyzeRequest& request, std::ostream& out, std::o
                 headroom(chosen_circuit, report.opamp, report.given.swing_vpp, cascade.cutoff_hz);
           } catch (const AnalysisError&) {
           }
+        }
+        if (request.noise.any()) {
+          report.noise_sources.temperature_c = request.noise.temperature_c;
+          report.noise_sources.opamp_en_v = request.noise.en_nv.value_or(report.given.noise_nv) * 1e-9;
+          report.noise_sources.opamp_in_a = request.noise.in_fa.value_or(report.given.noise_fa) * 1e-15;
+          report.noise = noise_figures(chosen_circuit, report.opamp, report.noise_sources,
+                                       band->first, band->second);
         }
         report.needs = opamp_needs(chosen_circuit, report.given, cascade.cutoff_hz,
                                    resolved.choice.compensated());

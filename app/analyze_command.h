@@ -34,6 +34,15 @@ struct AnalyzeRequest {
   // --time: the group delay, step and impulse figures (beyond the classic
   // circuits they come without it).
   bool time = false;
+  // --noise, --noise-band F1:F2, --temperature C, --en NV, --in FA.
+  struct NoiseOptions {
+    bool asked = false;
+    std::optional<std::string> band;
+    double temperature_c = 25;
+    std::optional<double> en_nv;
+    std::optional<double> in_fa;
+    bool any() const { return asked || band || en_nv || in_fa; }
+  } noise;
   std::optional<std::filesystem::path> plot_file;  // --plot-file: .png, .svg or .pdf
   std::string plot_size;                           // --plot-size: WIDTHxHEIGHT, "" for 1200x800
   ToleranceOptions tolerance;                      // sensitivities, yield, allocation

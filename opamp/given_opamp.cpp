@@ -45,6 +45,8 @@ GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path&
     opamp.supply_min_v = part->supply_min_v;
     opamp.supply_max_v = part->supply_max_v;
     opamp.headroom_v = part->headroom_v;
+    opamp.noise_nv = part->noise_nv;
+    opamp.noise_fa = part->noise_fa;
   }
   if (request.swing_vpp) {
     opamp.swing_vpp = *request.swing_vpp;

@@ -39,6 +39,10 @@ struct GivenOpAmp {
   // each rail (kUnknownHeadroomV for figures without a part).
   std::optional<double> supply_min_v, supply_max_v;
   double headroom_v = kUnknownHeadroomV;
+  // The named part's input noise densities, nV and fA per sqrt(Hz); 0 where
+  // not known.
+  double noise_nv = 0;
+  double noise_fa = 0;
 
   // Whether the supply lies outside the part's range.
   bool supply_outside_range() const {

@@ -43,6 +43,8 @@ std::optional<OpAmpChoice> least_capable_opamp(const Circuit& chosen, double cut
     opamp.supply_min_v = part->supply_min_v;
     opamp.supply_max_v = part->supply_max_v;
     opamp.headroom_v = part->headroom_v;
+    opamp.noise_nv = part->noise_nv;
+    opamp.noise_fa = part->noise_fa;
     opamp.swing_vpp = request.swing_vpp.value_or(2 * (supply - part->headroom_v));
     OpAmpNeeds needs;
     try {

@@ -197,3 +197,42 @@ TEST(AnalyzeInTime, BeyondTheClassicCircuitsTheDelayStepAndHeadroomComeWithTheRe
 
 }  // namespace
 }  // namespace zeld
+
+namespace zeld {
+namespace {
+
+TEST(AnalyzeNoise, TheJsonSumsTheSourcesAndTheOpAmpsDensitiesComeFromTheTable) {
+  AnalyzeRequest request = request_of(4, "1000");
+  request.noise.asked = true;
+  const nlohmann::json plain = analysed(request)["noise"];
+  // Ideal op-amps: the resistors alone.
+  for (const auto& c : plain["contributions"]) {
+    EXPECT_EQ(c["source"].get<std::string>()[0], 'R') << c["source"];
+  }
+  double power = 0;
+  for (const auto& c : plain["contributions"]) power += std::pow(c["rms_v"].get<double>(), 2);
+  EXPECT_NEAR(std::sqrt(power) / plain["output_rms_v"].get<double>(), 1, 1e-12);
+  EXPECT_EQ(plain["from_hz"], 10);
+  EXPECT_EQ(plain["to_hz"], 10000);
+  // A part's densities add its op-amps' noise; --en overrides them.
+  request.opamp.name = "NE5532";
+  const nlohmann::json part = analysed(request)["noise"];
+  EXPECT_EQ(part["opamp_en_v_per_rt_hz"], 5e-9);
+  EXPECT_GT(part["output_rms_v"].get<double>(), plain["output_rms_v"].get<double>());
+  request.noise.en_nv = 0.0;
+  request.noise.in_fa = 0.0;
+  const nlohmann::json silent = analysed(request)["noise"];
+  // Silenced, the part leaves the resistors' noise, changed only a little by
+  // its finite bandwidth.
+  EXPECT_NEAR(silent["output_rms_v"].get<double>() / plain["output_rms_v"].get<double>(), 1, 1e-3);
+  // A band of its own.
+  request.noise.band = "100:2000";
+  EXPECT_EQ(analysed(request)["noise"]["to_hz"], 2000);
+  request.noise.band = "2000:100";
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_analyze_command(request, out, err), 2);
+}
+
+}  // namespace
+}  // namespace zeld

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
+#include "analysis/noise.h"
 #include "app/analyze_command.h"
+#include "app/design_request.h"
 #include "tests/app/shell_output.h"
 
 namespace zeld {
@@ -128,6 +131,79 @@ TEST(SpiceNetlist, NgspiceAgreesOnCascadeDesigns) {
       EXPECT_NEAR(measure(log, low ? "gain_2x" : "gain_0p5x"),
                   chosen["gain_db"][low ? "2x" : "0.5x"].get<double>(), 0.01);
     }
+  }
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// ngspice's .noise on ZELD's own netlist: the resistors' thermal noise at
+// the output (its op-amps are noiseless sources) against ZELD's noise at the
+// same temperature, 27 degrees, point by point.
+TEST(SpiceNetlist, NgspiceFindsTheResistorsNoiseZeldFinds) {
+  ASSERT_FALSE(output_of("command -v ngspice").empty()) << "ngspice is needed for this test";
+  const std::filesystem::path data = std::filesystem::path(ZELD_BUILD_DIR) / "share/zeld";
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                     ("zeld-noise-" + std::to_string(::getpid()) + ".cir");
+  struct Case {
+    Alignment alignment;
+    FilterType type;
+    Topology topology;
+    int order;
+    double gain;
+  };
+  for (const Case& c : {Case{Alignment::Butterworth, FilterType::Lowpass, Topology::SallenKey, 4, 1},
+                        Case{Alignment::Chebyshev, FilterType::Highpass, Topology::Mfb, 5, 3.3},
+                        Case{Alignment::Bessel, FilterType::Lowpass, Topology::SallenKey, 6, 10}}) {
+    DesignRequest design;
+    design.order = c.order;
+    design.cutoff = "1000";
+    design.tolerance = "1";
+    design.data_directory = data;
+    design.choice.alignment = c.alignment;
+    design.alignment_given = true;
+    design.choice.type = c.type;
+    design.choice.topology = c.topology;
+    design.choice.gain = c.gain;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(run_spice_command({design, {}, false, std::nullopt}, out, err), 0) << err.str();
+    // The measures and the saved vector aside, a noise sweep printed.
+    std::istringstream netlist(out.str());
+    std::ofstream written(file);
+    for (std::string line; std::getline(netlist, line);) {
+      if (line.starts_with(".meas") || line.starts_with(".save")) continue;
+      if (line == ".end") {
+        written << ".noise v(out) Vin dec 4 30 30000\n.control\nrun\nsetplot noise1\n"
+                   "print onoise_spectrum\n.endc\n";
+      }
+      written << line << '\n';
+    }
+    written.close();
+    const std::string log = output_of("ngspice -b '" + file.string() + "' 2>/dev/null");
+    // ZELD's density at ngspice's points, from its own circuit.
+    std::istringstream rows(log);
+    int compared = 0;
+    DesignOutcome outcome;
+    ASSERT_EQ(design_for_request(design, outcome, err), 0);
+    const Circuit circuit = make_circuit(outcome.cascade, ValueSet::Chosen);
+    NoiseSources sources;
+    sources.temperature_c = 27;
+    for (std::string row; std::getline(rows, row);) {
+      std::istringstream fields(row);
+      int index = 0;
+      double f = 0;
+      double density = 0;
+      if (!(fields >> index >> f >> density) || !(f > 0)) continue;
+      const double zeld_density = output_noise_density(circuit, OpAmpModel{}, sources, f);
+      EXPECT_NEAR(20 * std::log10(zeld_density / density), 0, 1e-3) << c.order << " at " << f;
+      ++compared;
+    }
+    EXPECT_GE(compared, 12) << log;
   }
   std::filesystem::remove(file);
 }

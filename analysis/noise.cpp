@@ -1,0 +1,140 @@
+#include "analysis/noise.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "analysis/analysis_error.h"
+#include "arithmetic/double_math.h"
+
+namespace zeld {
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kKelvinAtZeroCelsius = 273.15;
+
+}  // namespace
+
+double output_noise_density(const Circuit& circuit, const OpAmpModel& model,
+                            const NoiseSources& sources, double f_hz,
+                            std::vector<double>* squares, std::vector<std::string>* names) {
+  // Unknowns: every node but ground and the input (the source's, held at 0
+  // for the noise), then each op-amp's output current.
+  const int nodes = static_cast<int>(circuit.nodes.size());
+  std::vector<int> index(static_cast<std::size_t>(nodes), -1);
+  int count = 0;
+  for (int node = 0; node < nodes; ++node) {
+    if (node != 0 && node != circuit.input) index[node] = count++;
+  }
+  const int opamp_base = count;
+  const int size = count + static_cast<int>(circuit.opamps.size());
+  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(size, size);
+  const Complex s(0, 2 * std::numbers::pi * f_hz);
+  for (std::size_t p = 0; p < circuit.parts.size(); ++p) {
+    const CircuitPart& part = circuit.parts[p];
+    const double value = circuit.values[p];
+    const Complex y = part.kind == PartKind::Resistor ? Complex(1 / value) : s * value;
+    const int i = index[part.node_a];
+    const int j = index[part.node_b];
+    if (i >= 0) a(i, i) += y;
+    if (j >= 0) a(j, j) += y;
+    if (i >= 0 && j >= 0) {
+      a(i, j) -= y;
+      a(j, i) -= y;
+    }
+  }
+  // An op-amp drives its output node with a current of its own and holds
+  // (1/A) Vout - V+ + V- = 0.
+  const Complex inverse_gain = model.inverse_a0() + s * model.inverse_gbw();
+  for (std::size_t k = 0; k < circuit.opamps.size(); ++k) {
+    const CircuitOpAmp& opamp = circuit.opamps[k];
+    const int row = opamp_base + static_cast<int>(k);
+    if (index[opamp.output] >= 0) a(index[opamp.output], row) -= 1;
+    if (index[opamp.output] >= 0) a(row, index[opamp.output]) += inverse_gain;
+    if (index[opamp.non_inverting] >= 0) a(row, index[opamp.non_inverting]) -= 1;
+    if (index[opamp.inverting] >= 0) a(row, index[opamp.inverting]) += 1;
+  }
+  // The adjoint: A^T y = e_out gives every source's transfer to the output
+  // as y . b_source.
+  const int out = index[circuit.output];
+  if (out < 0) throw AnalysisError("the circuit's output is not a node the analysis solves for");
+  Eigen::VectorXcd e = Eigen::VectorXcd::Zero(size);
+  e(out) = 1;
+  const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(a.transpose());
+  const Eigen::VectorXcd y = lu.solve(e);
+  if (!y.allFinite()) throw AnalysisError("the circuit's noise equations have no solution");
+  const double kelvin = sources.temperature_c + kKelvinAtZeroCelsius;
+  double total = 0;
+  const auto add = [&](double square, const std::string& name) {
+    total += square;
+    if (squares != nullptr) squares->push_back(square);
+    if (names != nullptr) names->push_back(name);
+  };
+  const auto at = [&](int node) { return index[node] >= 0 ? y(index[node]) : Complex(0); };
+  for (std::size_t p = 0; p < circuit.parts.size(); ++p) {
+    const CircuitPart& part = circuit.parts[p];
+    if (part.kind != PartKind::Resistor) continue;
+    // 4 k T / R of current from node_b into node_a.
+    const double current = 4 * kBoltzmann * kelvin / circuit.values[p];
+    const double gain = magnitude(at(part.node_a) - at(part.node_b));
+    add(current * gain * gain, part.designator);
+  }
+  for (std::size_t k = 0; k < circuit.opamps.size(); ++k) {
+    const CircuitOpAmp& opamp = circuit.opamps[k];
+    // en in series with the + input: it enters the op-amp's own equation.
+    const double en = sources.opamp_en_v * magnitude(y(opamp_base + static_cast<int>(k)));
+    add(en * en, opamp.designator + " en");
+    for (const auto& [node, name] : {std::pair{opamp.non_inverting, " in+"},
+                                     std::pair{opamp.inverting, " in-"}}) {
+      const double in = sources.opamp_in_a * magnitude(at(node));
+      add(in * in, opamp.designator + name);
+    }
+  }
+  return std::sqrt(total);
+}
+
+NoiseFigures noise_figures(const Circuit& circuit, const OpAmpModel& model,
+                           const NoiseSources& sources, double from_hz, double to_hz,
+                           int points) {
+  if (!(from_hz > 0 && to_hz > from_hz) || points < 2) {
+    throw AnalysisError("the noise band must run from above 0 Hz up to a higher frequency");
+  }
+  NoiseFigures figures;
+  figures.from_hz = from_hz;
+  figures.to_hz = to_hz;
+  const AcResponse signal(circuit, model);
+  std::vector<std::vector<double>> squares;
+  std::vector<std::string> names;
+  for (int k = 0; k < points; ++k) {
+    const double f = from_hz * std::pow(to_hz / from_hz, static_cast<double>(k) / (points - 1));
+    std::vector<double> each;
+    const double density =
+        output_noise_density(circuit, model, sources, f, &each, k == 0 ? &names : nullptr);
+    figures.frequencies_hz.push_back(f);
+    figures.output_density.push_back(density);
+    figures.gain.push_back(magnitude(signal.transfer(f)));
+    squares.push_back(std::move(each));
+  }
+  // The trapezoidal rule on the squares, source by source.
+  std::vector<double> integrated(names.size(), 0.0);
+  for (int k = 1; k < points; ++k) {
+    const double df = figures.frequencies_hz[k] - figures.frequencies_hz[k - 1];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      integrated[i] += (squares[k][i] + squares[k - 1][i]) / 2 * df;
+    }
+  }
+  double total = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    total += integrated[i];
+    if (integrated[i] > 0) figures.contributions.push_back({names[i], std::sqrt(integrated[i])});
+  }
+  std::sort(figures.contributions.begin(), figures.contributions.end(),
+            [](const NoiseContribution& a, const NoiseContribution& b) { return a.rms_v > b.rms_v; });
+  figures.output_rms_v = std::sqrt(total);
+  figures.input_rms_v = figures.output_rms_v / signal.passband_gain();
+  return figures;
+}
+
+}  // namespace zeld
