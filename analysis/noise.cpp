@@ -98,7 +98,7 @@ double output_noise_density(const Circuit& circuit, const OpAmpModel& model,
 NoiseFigures noise_figures(const Circuit& circuit, const OpAmpModel& model,
                            const NoiseSources& sources, double from_hz, double to_hz,
                            int points) {
-  if (!(from_hz > 0 && to_hz > from_hz) || points < 2) {
+  if (!(from_hz > 0 && to_hz > from_hz) || points < 3) {
     throw AnalysisError("the noise band must run from above 0 Hz up to a higher frequency");
   }
   NoiseFigures figures;
@@ -117,12 +117,21 @@ NoiseFigures noise_figures(const Circuit& circuit, const OpAmpModel& model,
     figures.gain.push_back(magnitude(signal.transfer(f)));
     squares.push_back(std::move(each));
   }
-  // The trapezoidal rule on the squares, source by source.
+  // Simpson's rule on ln f of each source's square times f (the points are
+  // evenly spaced in ln f; an even number of intervals, the last by the
+  // trapezoid where there is an odd one).
   std::vector<double> integrated(names.size(), 0.0);
-  for (int k = 1; k < points; ++k) {
-    const double df = figures.frequencies_hz[k] - figures.frequencies_hz[k - 1];
+  const double h = std::log(to_hz / from_hz) / (points - 1);
+  const auto term = [&](int k, std::size_t i) { return squares[k][i] * figures.frequencies_hz[k]; };
+  const int simpson_end = (points - 1) % 2 == 0 ? points - 1 : points - 2;
+  for (int k = 0; k + 2 <= simpson_end; k += 2) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      integrated[i] += (squares[k][i] + squares[k - 1][i]) / 2 * df;
+      integrated[i] += h / 3 * (term(k, i) + 4 * term(k + 1, i) + term(k + 2, i));
+    }
+  }
+  if (simpson_end < points - 1) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      integrated[i] += h / 2 * (term(simpson_end, i) + term(points - 1, i));
     }
   }
   double total = 0;

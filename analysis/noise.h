@@ -50,10 +50,11 @@ double output_noise_density(const Circuit& circuit, const OpAmpModel& model,
                             std::vector<double>* squares = nullptr,
                             std::vector<std::string>* names = nullptr);
 
-// The noise over [from_hz, to_hz]: the density at `points` log-spaced
-// frequencies, its square integrated by the trapezoidal rule on them.
+// The noise over [from_hz, to_hz]: the density at `points` (at least 3)
+// log-spaced frequencies, its square integrated over them by Simpson's rule
+// on ln f.
 NoiseFigures noise_figures(const Circuit& circuit, const OpAmpModel& model,
                            const NoiseSources& sources, double from_hz, double to_hz,
-                           int points = 401);
+                           int points = 161);
 
 }  // namespace zeld

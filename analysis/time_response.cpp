@@ -17,12 +17,12 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kDelayStep = 1e-5;
 constexpr int kDelayPoints = 200;
 // Samples: enough a period of the fastest ringing, and a bound on them all.
-constexpr int kSamplesPerPeriod = 24;
-constexpr int kLeastSamples = 4000;
+constexpr int kSamplesPerPeriod = 16;
+constexpr int kLeastSamples = 1500;
 constexpr int kMostSamples = 400000;
 // The response is followed for this many time constants of its slowest pole.
 constexpr double kTimeConstants = 40;
-constexpr int kRefinements = 60;
+constexpr int kRefinements = 42;
 
 using Matrix = Eigen::MatrixXd;
 using Vector = Eigen::VectorXd;
@@ -175,7 +175,7 @@ std::pair<double, double> extreme(const StateSpace& chain, const Samples& sample
   double x2 = low + ratio * (high - low);
   double f1 = value_at(x1);
   double f2 = value_at(x2);
-  for (int i = 0; i < kRefinements && high - low > 1e-13 * high; ++i) {
+  for (int i = 0; i < kRefinements && high - low > 1e-10 * high; ++i) {
     if (f1 < f2) {
       low = x1;
       x1 = x2;

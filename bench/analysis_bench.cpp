@@ -10,7 +10,9 @@
 //   --sweep`, and that whole command, CSV and all, within this process; the
 //   command as a process of its own is timed beside them for its ratio alone,
 //   with the floor of any process of the C++ library: reference_version,
-//   which prints one line.
+//   which prints one line;
+// - the tenth-order design's group delay, step and impulse figures and
+//   noise (goal 1 ms each).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,8 +24,10 @@
 
 #include "analysis/classic_cascade.h"
 #include "analysis/netlist.h"
+#include "analysis/noise.h"
 #include "analysis/spread.h"
 #include "analysis/sweep.h"
+#include "analysis/time_response.h"
 #include "app/analyze_command.h"
 #include "app/design_request.h"
 #include "bench_support.h"
@@ -105,6 +109,46 @@ void BM_F3dbSearchTenthOrder(benchmark::State& bench) {
     seconds += seconds_since(start);
   }
   bench.counters["of_goal"] = seconds / static_cast<double>(bench.iterations()) / 20e-6;
+}
+
+// The tenth-order design in time and in noise: its group delay over the pass
+// band, its step and impulse figures, its noise over the default band (goal
+// 1 ms each).
+void BM_TenthOrderGroupDelay(benchmark::State& bench) {
+  const zeld::AcResponse response(zeld::make_circuit(tenth_order(), zeld::ValueSet::Chosen));
+  const double f_3db = response.f_3db_hz();
+  double seconds = 0;
+  for (auto _ : bench) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(zeld::group_delay_figures(response, f_3db));
+    seconds += seconds_since(start);
+  }
+  bench.counters["of_goal"] = seconds / static_cast<double>(bench.iterations()) / 1e-3;
+}
+
+void BM_TenthOrderStepResponse(benchmark::State& bench) {
+  const zeld::AcResponse response(zeld::make_circuit(tenth_order(), zeld::ValueSet::Chosen));
+  double seconds = 0;
+  for (auto _ : bench) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(zeld::time_figures(response));
+    seconds += seconds_since(start);
+  }
+  bench.counters["of_goal"] = seconds / static_cast<double>(bench.iterations()) / 1e-3;
+}
+
+void BM_TenthOrderNoise(benchmark::State& bench) {
+  const zeld::Circuit circuit = zeld::make_circuit(tenth_order(), zeld::ValueSet::Chosen);
+  zeld::NoiseSources sources;
+  sources.opamp_en_v = 5e-9;
+  sources.opamp_in_a = 0.7e-12;
+  double seconds = 0;
+  for (auto _ : bench) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(zeld::noise_figures(circuit, {}, sources, 10, 10000));
+    seconds += seconds_since(start);
+  }
+  bench.counters["of_goal"] = seconds / static_cast<double>(bench.iterations()) / 1e-3;
 }
 
 void BM_Spread100kTenthOrder(benchmark::State& bench) {
@@ -249,6 +293,9 @@ BENCHMARK(BM_NodalSolve);
 BENCHMARK(BM_Transfer);
 BENCHMARK(BM_F3dbSearch);
 BENCHMARK(BM_F3dbSearchTenthOrder);
+BENCHMARK(BM_TenthOrderGroupDelay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TenthOrderStepResponse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TenthOrderNoise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Spread100kTenthOrder)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Spread100k)
     ->Arg(1)
