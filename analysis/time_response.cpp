@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "analysis/analysis_error.h"
+#include "arithmetic/double_math.h"
 
 namespace zeld {
 namespace {
@@ -210,8 +211,14 @@ std::pair<double, int> sampling(const StateSpace& chain) {
   const double duration = kTimeConstants / slowest;
   double dt = duration / kLeastSamples;
   if (fastest_ringing > 0) dt = std::min(dt, kTwoPi / fastest_ringing / kSamplesPerPeriod);
+  dt = std::max(dt, duration / kMostSamples);
+  // The step a power of two: the same on every machine, whatever the last
+  // bits of the poles it comes from.
+  int exponent = 0;
+  std::frexp(dt, &exponent);
+  dt = std::ldexp(1.0, exponent - 1);
   const int count = static_cast<int>(std::min<double>(kMostSamples, std::ceil(duration / dt)));
-  return {duration / count, count + 1};
+  return {dt, count + 1};
 }
 
 }  // namespace
@@ -219,8 +226,8 @@ std::pair<double, int> sampling(const StateSpace& chain) {
 double group_delay_s(const AcResponse& response, double f_hz) {
   const double f1 = f_hz * (1 - kDelayStep);
   const double f2 = f_hz * (1 + kDelayStep);
-  const std::complex<double> ratio = response.transfer(f2) / response.transfer(f1);
-  return -std::arg(ratio) / (kTwoPi * (f2 - f1));
+  const std::complex<double> ratio = quotient(response.transfer(f2), response.transfer(f1));
+  return -argument(ratio) / (kTwoPi * (f2 - f1));
 }
 
 GroupDelayFigures group_delay_figures(const AcResponse& response, double f_3db_hz) {

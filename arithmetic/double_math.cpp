@@ -80,4 +80,35 @@ double inverse_cosh(double x) {
   return std::log1p(excess + std::sqrt(2 * excess + excess * excess));
 }
 
+namespace {
+
+// atan(t) for 0 <= t <= 1: halved while above 1/8 (atan t = 2 atan(t / (1 +
+// sqrt(1 + t^2))), three times at most), then t - t^3/3 + ... to t^33/33.
+double arc_tangent(double t) {
+  double scale = 1;
+  while (t > 1.0 / 8) {
+    t = t / (1 + std::sqrt(1 + t * t));
+    scale *= 2;
+  }
+  const double t2 = t * t;
+  double sum = 0;
+  for (int k = 33; k >= 1; k -= 2) sum = sum * t2 + (((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0) / k;
+  return scale * t * sum;
+}
+
+}  // namespace
+
+double argument(std::complex<double> z) {
+  const double x = z.real();
+  const double y = z.imag();
+  if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+  if (x == 0 && y == 0) return 0;
+  const double ax = std::fabs(x);
+  const double ay = std::fabs(y);
+  // The angle from the nearer axis: atan of a ratio at most 1.
+  double angle = ay <= ax ? arc_tangent(ay / ax) : std::numbers::pi / 2 - arc_tangent(ax / ay);
+  if (x < 0) angle = std::numbers::pi - angle;
+  return y < 0 ? -angle : angle;
+}
+
 }  // namespace zeld

@@ -22,4 +22,9 @@ std::complex<double> quotient(std::complex<double> a, std::complex<double> b);
 // acosh(x) for x >= 1; NaN below.
 double inverse_cosh(double x);
 
+// The argument of z, in (-pi, pi] (atan2 of its parts), from the operations
+// that round once alone: the tangent halved by t / (1 + sqrt(1 + t^2)) until
+// it is below 1/8, then its series. Within a few ulps; 0 for 0.
+double argument(std::complex<double> z);
+
 }  // namespace zeld

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 namespace zeld {
@@ -88,6 +89,33 @@ TEST(DoubleMath, InverseCoshOverItsRanges) {
   const double excess = 0x1p-40;
   const double expected = std::sqrt(2 * excess) * (1 - excess / 12);
   EXPECT_NEAR(inverse_cosh(1 + excess), expected, 1e-15 * expected);
+}
+
+}  // namespace
+}  // namespace zeld
+
+namespace zeld {
+namespace {
+
+TEST(DoubleMath, ArgumentIsAtan2WithinAFewUlpsInEveryQuadrant) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> exponent(-30, 30);
+  std::uniform_real_distribution<double> sign(-1, 1);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = std::copysign(std::pow(10.0, exponent(random)), sign(random));
+    const double y = std::copysign(std::pow(10.0, exponent(random)), sign(random));
+    const double expected = std::atan2(y, x);
+    EXPECT_NEAR(argument({x, y}), expected, 4 * std::numeric_limits<double>::epsilon() *
+                                                std::max(std::fabs(expected), 1e-300))
+        << x << " " << y;
+  }
+  // The axes and the origin.
+  EXPECT_EQ(argument({1, 0}), 0);
+  EXPECT_EQ(argument({0, 0}), 0);
+  EXPECT_DOUBLE_EQ(argument({0, 2}), std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(argument({0, -2}), -std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(argument({-3, 0}), std::numbers::pi);
+  EXPECT_TRUE(std::isnan(argument({std::nan(""), 1})));
 }
 
 }  // namespace
