@@ -15,6 +15,37 @@ namespace {
 using Complex = std::complex<double>;
 constexpr double kKelvinAtZeroCelsius = 273.15;
 
+// x with `matrix` x = `right` by Gaussian elimination with partial pivoting
+// on |re| + |im|, every quotient by Smith's method: the same bits on every
+// machine. Empty where the matrix is singular.
+Eigen::VectorXcd solved(Eigen::MatrixXcd matrix, Eigen::VectorXcd right) {
+  const Eigen::Index n = matrix.rows();
+  const auto size_of = [](Complex z) { return std::fabs(z.real()) + std::fabs(z.imag()); };
+  for (Eigen::Index k = 0; k < n; ++k) {
+    Eigen::Index pivot = k;
+    for (Eigen::Index i = k + 1; i < n; ++i) {
+      if (size_of(matrix(i, k)) > size_of(matrix(pivot, k))) pivot = i;
+    }
+    if (size_of(matrix(pivot, k)) == 0) return {};
+    if (pivot != k) {
+      matrix.row(k).swap(matrix.row(pivot));
+      std::swap(right(k), right(pivot));
+    }
+    for (Eigen::Index i = k + 1; i < n; ++i) {
+      if (matrix(i, k) == Complex(0)) continue;
+      const Complex factor = quotient(matrix(i, k), matrix(k, k));
+      for (Eigen::Index j = k + 1; j < n; ++j) matrix(i, j) -= factor * matrix(k, j);
+      right(i) -= factor * right(k);
+    }
+  }
+  for (Eigen::Index k = n; k-- > 0;) {
+    Complex sum = right(k);
+    for (Eigen::Index j = k + 1; j < n; ++j) sum -= matrix(k, j) * right(j);
+    right(k) = quotient(sum, matrix(k, k));
+  }
+  return right;
+}
+
 }  // namespace
 
 double output_noise_density(const Circuit& circuit, const OpAmpModel& model,
@@ -62,9 +93,10 @@ double output_noise_density(const Circuit& circuit, const OpAmpModel& model,
   if (out < 0) throw AnalysisError("the circuit's output is not a node the analysis solves for");
   Eigen::VectorXcd e = Eigen::VectorXcd::Zero(size);
   e(out) = 1;
-  const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(a.transpose());
-  const Eigen::VectorXcd y = lu.solve(e);
-  if (!y.allFinite()) throw AnalysisError("the circuit's noise equations have no solution");
+  const Eigen::VectorXcd y = solved(a.transpose(), e);
+  if (y.size() != size || !y.allFinite()) {
+    throw AnalysisError("the circuit's noise equations have no solution");
+  }
   const double kelvin = sources.temperature_c + kKelvinAtZeroCelsius;
   double total = 0;
   const auto add = [&](double square, const std::string& name) {
