@@ -195,7 +195,8 @@ int run_kicad_command(const KicadRequest& request, std::ostream&, std::ostream& 
   const std::optional<SchematicLayout> layout = laid_out(design, err);
   if (!layout) return 1;
   const KicadFiles files =
-      kicad_files(design.cascade, *layout, request.name, std::string("zeld ") + ZELD_VERSION);
+      kicad_files(design.cascade, *layout, request.name, std::string("zeld ") + ZELD_VERSION,
+                  request.footprints);
   const std::filesystem::path base = request.directory / request.name;
   // The project is there whole, or this run leaves nothing of it behind.
   ProjectOnDisk project;
@@ -248,6 +249,20 @@ class Commands : public ExportCommands {
                        "Name of the project's files (default filter: filter.kicad_pro, "
                        "filter.kicad_sch, filter.net)")
           ->type_name("NAME");
+      kicad_
+          ->add_option_function<std::string>(
+              "--footprints",
+              [this](const std::string& text) {
+                kicad_request_.footprints = *footprint_style_named(text);
+              },
+              "The parts' footprints from KiCad's libraries: smd (the default: 0805 "
+              "resistors, capacitors 0805 to 1210 by value) or tht (axial resistors, disc and "
+              "film capacitors)")
+          ->check(CLI::Validator(
+              [](std::string& text) {
+                return footprint_style_named(text) ? "" : "must be smd or tht";
+              },
+              "smd|tht"));
     }
   }
 

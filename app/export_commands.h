@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "exports/footprints.h"
 #include "app/design_command.h"
 
 namespace zeld {
@@ -28,6 +29,7 @@ struct KicadRequest {
   DesignRequest design;
   std::filesystem::path directory;
   std::string name = "filter";
+  FootprintStyle footprints = FootprintStyle::SurfaceMount;  // --footprints smd|tht
 };
 
 // Each writes its result, refusals and faults to `err`, and returns the exit

@@ -84,7 +84,8 @@ std::string kicad_net_name(std::string_view net) {
 }
 
 std::string kicad_netlist(const Cascade& cascade, const SchematicLayout& layout,
-                          std::string_view name, std::string_view tool) {
+                          std::string_view name, std::string_view tool,
+                          const std::map<std::string, std::string>& footprints) {
   const std::string sheet_file = std::string(name) + ".kicad_sch";
   const std::string root = kicad_uuid(sheet_file);
   Sexpr file = Sexpr::list("export");
@@ -110,6 +111,10 @@ std::string kicad_netlist(const Cascade& cascade, const SchematicLayout& layout,
         Sexpr::list("comp")
             .add(Sexpr::list("ref").add_quoted(symbol.reference))
             .add(Sexpr::list("value").add_quoted(symbol.value))
+            .add(Sexpr::list("footprint")
+                     .add_quoted(footprints.count(symbol.reference) != 0
+                                     ? footprints.at(symbol.reference)
+                                     : std::string()))
             .add(Sexpr::list("libsource")
                      .add(Sexpr::list("lib").add_quoted(definition.library))
                      .add(Sexpr::list("part").add_quoted(definition.name))

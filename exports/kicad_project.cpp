@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "exports/footprints.h"
 #include "exports/kicad_writers.h"
 
 namespace zeld {
@@ -26,9 +27,10 @@ std::string kicad_project_file(std::string_view name) {
 }
 
 KicadFiles kicad_files(const Cascade& cascade, const SchematicLayout& layout, std::string_view name,
-                       std::string_view tool) {
-  return {kicad_project_file(name), kicad_schematic(layout, name, tool),
-          kicad_netlist(cascade, layout, name, tool)};
+                       std::string_view tool, FootprintStyle style) {
+  const auto footprints = footprints_of(cascade, style);
+  return {kicad_project_file(name), kicad_schematic(layout, name, tool, footprints),
+          kicad_netlist(cascade, layout, name, tool, footprints)};
 }
 
 }  // namespace zeld

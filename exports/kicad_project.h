@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cascade/cascade.h"
+#include "exports/footprints.h"
 #include "schematic/layout.h"
 
 namespace zeld {
@@ -20,9 +21,11 @@ struct KicadFiles {
 };
 
 // `tool` names the program in the files ("zeld 1.0.0"). The layout must be
-// the cascade's.
+// the cascade's. Every symbol carries its footprint of `style`, in the
+// schematic and in the netlist, so that the board editor places every part.
 KicadFiles kicad_files(const Cascade& cascade, const SchematicLayout& layout, std::string_view name,
-                       std::string_view tool);
+                       std::string_view tool,
+                       FootprintStyle style = FootprintStyle::SurfaceMount);
 
 // The netlist's name of a cascade's net.
 std::string kicad_net_name(std::string_view net);

@@ -73,8 +73,15 @@ Sexpr field(const SheetPlacement& sheet, std::string_view name, std::string_view
   return s;
 }
 
+std::string footprint_for(const std::map<std::string, std::string>& footprints,
+                          const std::string& reference) {
+  const auto found = footprints.find(reference);
+  return found == footprints.end() ? "" : found->second;
+}
+
 Sexpr placed_symbol(const SheetPlacement& sheet, const PlacedSymbol& symbol,
-                    const std::string& root) {
+                    const std::string& root,
+                    const std::map<std::string, std::string>& footprints) {
   const SymbolDefinition& definition = symbol_definition(symbol.kind);
   Sexpr s = Sexpr::list("symbol");
   s.add(Sexpr::list("lib_id").add_quoted(library_id(definition)));
@@ -89,7 +96,8 @@ Sexpr placed_symbol(const SheetPlacement& sheet, const PlacedSymbol& symbol,
   s.add(field(sheet, "Reference", symbol.reference, 0, symbol.reference_text, text_angle,
               symbol.power()));
   s.add(field(sheet, "Value", symbol.value, 1, symbol.value_text, text_angle, false));
-  s.add(field(sheet, "Footprint", "", 2, {"", symbol.at}, text_angle, true));
+  s.add(field(sheet, "Footprint", footprint_for(footprints, symbol.reference), 2, {"", symbol.at},
+              text_angle, true));
   s.add(
       field(sheet, "Datasheet", definition.power ? "" : "~", 3, {"", symbol.at}, text_angle, true));
   for (const SymbolPin& pin : definition.pins) {
@@ -114,7 +122,8 @@ Sexpr wire(const SheetPlacement& sheet, const Wire& w, std::size_t index, const 
 }  // namespace
 
 std::string kicad_schematic(const SchematicLayout& layout, std::string_view name,
-                            std::string_view tool) {
+                            std::string_view tool,
+                            const std::map<std::string, std::string>& footprints) {
   const SheetPlacement sheet(layout);
   const std::string root = kicad_uuid(std::string(name) + ".kicad_sch");
   Sexpr file = Sexpr::list("kicad_sch");
@@ -149,7 +158,9 @@ std::string kicad_schematic(const SchematicLayout& layout, std::string_view name
                  .add(text_effects(label.text_left ? "right bottom" : "left bottom", false))
                  .add(uuid(root + "label" + label.text)));
   }
-  for (const PlacedSymbol& symbol : layout.symbols) file.add(placed_symbol(sheet, symbol, root));
+  for (const PlacedSymbol& symbol : layout.symbols) {
+    file.add(placed_symbol(sheet, symbol, root, footprints));
+  }
 
   file.add(Sexpr::list("sheet_instances")
                .add(Sexpr::list("path").add_quoted("/").add(Sexpr::list("page").add_quoted("1"))));
@@ -160,7 +171,8 @@ std::string kicad_schematic(const SchematicLayout& layout, std::string_view name
                       .add(Sexpr::list("reference").add_quoted(symbol.reference))
                       .add(Sexpr::list("unit").add_number(1))
                       .add(Sexpr::list("value").add_quoted(symbol.value))
-                      .add(Sexpr::list("footprint").add_quoted("")));
+                      .add(Sexpr::list("footprint")
+                               .add_quoted(footprint_for(footprints, symbol.reference))));
   }
   file.add(std::move(instances));
   return write_sexpr(file);

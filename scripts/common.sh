@@ -15,7 +15,7 @@ ZELD_BUILD_PACKAGES=(
 ZELD_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool libx11-dev libexpat1-dev
-  ngspice clang libclang-rt-14-dev kicad-symbols
+  ngspice clang libclang-rt-14-dev kicad-symbols kicad-footprints
 )
 # scripts/cross aarch64: the cross compiler, qemu-user, and the libraries of
 # the program and its tests for the target, as multiarch packages.

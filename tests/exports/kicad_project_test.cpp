@@ -209,3 +209,56 @@ TEST(ProjectSymbols, EverySymbolIsTheStandardLibrarysOwn) {
 
 }  // namespace
 }  // namespace zeld
+
+namespace zeld {
+namespace {
+
+// Every resistor and capacitor carries a footprint of KiCad's installed
+// libraries, in the schematic and the netlist alike, with a pad for each of
+// its pins.
+TEST(ProjectFootprints, EveryPartsFootprintIsInstalledWithItsPads) {
+  const std::filesystem::path libraries = "/usr/share/kicad/footprints";
+  ASSERT_TRUE(std::filesystem::exists(libraries)) << "the package kicad-footprints is needed";
+  for (const FootprintStyle style : {FootprintStyle::SurfaceMount, FootprintStyle::ThroughHole}) {
+    for (const Cascade& cascade : {fixtures::highpass_with_gain(), fixtures::ninth_order_mfb()}) {
+      const SchematicLayout layout = lay_out_schematic(cascade, fixtures::plain_values(cascade));
+      const KicadFiles files = kicad_files(cascade, layout, "filter", "t", style);
+      const Sexpr netlist = read_sexpr(files.netlist);
+      const Sexpr schematic = read_sexpr(files.schematic);
+      std::size_t checked = 0;
+      for (const Sexpr* comp : netlist.find("components")->find_all("comp")) {
+        const std::string reference = comp->find("ref")->atom_at(1);
+        const std::string footprint = comp->find("footprint")->atom_at(1);
+        if (reference.starts_with("IC")) continue;
+        const auto colon = footprint.find(':');
+        ASSERT_NE(colon, std::string::npos) << reference << " " << footprint;
+        const auto file = libraries / (footprint.substr(0, colon) + ".pretty") /
+                          (footprint.substr(colon + 1) + ".kicad_mod");
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const char* pad : {"(pad \"1\"", "(pad \"2\""}) {
+          EXPECT_NE(text.str().find(pad), std::string::npos) << file << " " << pad;
+        }
+        // The schematic's symbol names the same footprint in its field.
+        bool named = false;
+        for (const Sexpr* symbol : schematic.find_all("symbol")) {
+          std::string ref;
+          std::string field;
+          for (const Sexpr* property : symbol->find_all("property")) {
+            if (property->atom_at(1) == "Reference") ref = property->atom_at(2);
+            if (property->atom_at(1) == "Footprint") field = property->atom_at(2);
+          }
+          named = named || (ref == reference && field == footprint);
+        }
+        EXPECT_TRUE(named) << reference << " " << footprint;
+        ++checked;
+      }
+      EXPECT_EQ(checked, cascade.parts.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeld
