@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "schematic/field_values.h"
 #include "alternatives/alternative_design.h"
 #include "analysis/classic_cascade.h"
 #include "app/analyze_command.h"
@@ -24,22 +25,13 @@ int export_design(const DesignRequest& request, ExportedDesign& design, std::ost
   try {
     DesignOutcome outcome;
     if (const int refused = design_for_request(request, outcome, err)) return refused;
-    if (outcome.classic_circuit) {
-      design.cascade = outcome.cascade.stages.empty()
-                           ? classic_cascade(outcome.order, outcome.sheet, outcome.choice.alignment)
-                           : outcome.cascade;
-      // The values as the report prints them, read from the report itself.
-      PassState state;
-      state.sheet = outcome.sheet;
-      for (const ShownValue& shown : printed_report(outcome.order, state).shown) {
-        design.values[shown.label] = shown.text + " " + shown.unit;
-      }
-    } else {
-      design.cascade = outcome.cascade;
-      for (const CascadePart& part : design.cascade.parts) {
-        const ValueText text = value_text(part.kind, part.chosen);
-        design.values[part.designator] = text.number + " " + text.unit;
-      }
+    design.cascade = outcome.classic_circuit && outcome.cascade.stages.empty()
+                         ? classic_cascade(outcome.order, outcome.sheet, outcome.choice.alignment)
+                         : outcome.cascade;
+    // The values in the field's notation (1.8k, 130n): the drawing, the
+    // board tool and the bill of materials, where the report keeps its own.
+    for (const CascadePart& part : design.cascade.parts) {
+      design.values[part.designator] = field_value(part.kind, part.chosen);
     }
     design.capacitor_series = capacitor_series_of(outcome.choice);
   } catch (const std::exception& failure) {  // a DataFault

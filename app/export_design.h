@@ -1,5 +1,5 @@
 // The design a command exports: its cascade with the chosen values, and each
-// part's value as the report writes it.
+// part's value in the field's notation (schematic/field_values.h).
 #pragma once
 
 #include <iosfwd>
@@ -13,7 +13,7 @@ namespace zeld {
 
 struct ExportedDesign {
   Cascade cascade;
-  ValueTexts values;             // "R1" -> "1.8 KΩ", "C1" -> ".091 uf"
+  ValueTexts values;             // "R1" -> "1.8k", "C1" -> "91n"
   std::string capacitor_series;  // "E24": the series the capacitors come from
 };
 

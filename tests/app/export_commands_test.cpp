@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "schematic/field_values.h"
 #include "app/analyze_command.h"
 #include "exports/kicad_project.h"
 #include "exports/sexpr.h"
@@ -66,8 +67,9 @@ DesignRequest request_of(const Case& c) {
   return request;
 }
 
-// What `zeld design --json` reports of a design: each part's value ("1.8
-// KΩ") and, off the classic circuits, its nets; and its number of op-amps.
+// What `zeld design --json` reports of a design: each part's chosen value
+// (as the exports write it, "1.8k") and, off the classic circuits, its nets;
+// and its number of op-amps.
 struct Reported {
   std::map<std::string, std::string> values;
   std::map<std::string, std::pair<std::string, std::string>> nets;
@@ -84,7 +86,9 @@ Reported reported(const Case& c) {
   Reported result;
   for (const auto& part : design.at("parts")) {
     const std::string label = part["label"];
-    result.values[label] = part["text"].get<std::string>() + " " + part["unit"].get<std::string>();
+    // The exports write the chosen value in the field's notation: 1.8k, 130n.
+    result.values[label] = field_value(label[0] == 'R' ? PartKind::Resistor : PartKind::Capacitor,
+                                       part["chosen"].get<double>());
     if (part.contains("nets")) result.nets[label] = {part["nets"][0], part["nets"][1]};
   }
   result.opamps = design.contains("stages") ? design["stages"].size() : c.order == 3 ? 2 : 1;
@@ -114,7 +118,7 @@ class ExportTest : public ::testing::TestWithParam<Case> {
   std::filesystem::path directory_;
 };
 
-TEST_P(ExportTest, SchematicNamesEveryPartWithTheReportsValue) {
+TEST_P(ExportTest, SchematicNamesEveryPartWithItsChosenValue) {
   const auto values = reported(GetParam()).values;
   SchematicRequest request{request_of(GetParam()), std::nullopt};
   std::ostringstream cells;
@@ -134,7 +138,7 @@ TEST_P(ExportTest, SchematicNamesEveryPartWithTheReportsValue) {
   EXPECT_EQ(file_text(*request.output).substr(1, 3), "PNG");
 }
 
-TEST_P(ExportTest, BillListsEachPartOnceWithTheReportsValue) {
+TEST_P(ExportTest, BillListsEachPartOnceWithItsChosenValue) {
   const auto values = reported(GetParam()).values;
   std::ostringstream out;
   std::ostringstream err;
