@@ -36,8 +36,20 @@ std::string resistor_series(double tolerance_pct) {
   return "E12";
 }
 
+// The least standard rating at or above the supply's whole span: the classic
+// op-amp's +-22 V where no supply is named.
+std::string capacitor_voltage(const Cascade& cascade) {
+  const double span = cascade.supply_v > 0 ? 2 * cascade.supply_v : 44;
+  for (const int rating : {16, 25, 50, 63, 100, 250, 400, 630}) {
+    if (rating >= span) return std::to_string(rating) + "V";
+  }
+  return "1000V";
+}
+
 std::vector<BillRow> bill_of_materials(const Cascade& cascade, const ValueTexts& values,
-                                       const std::string& capacitor_series) {
+                                       const std::string& capacitor_series, FootprintStyle style) {
+  const auto footprints = footprints_of(cascade, style);
+  const std::string voltage = capacitor_voltage(cascade);
   std::vector<BillRow> rows;
   for (const PartKind kind : {PartKind::Resistor, PartKind::Capacitor}) {
     const std::size_t first = rows.size();
@@ -56,16 +68,20 @@ std::vector<BillRow> bill_of_materials(const Cascade& cascade, const ValueTexts&
       }
       if (counted) continue;
       const auto text = values.find(part.designator);
+      const bool capacitor = kind == PartKind::Capacitor;
       rows.push_back({{part.designator},
-                      kind == PartKind::Resistor ? "resistor" : "capacitor",
+                      capacitor ? "capacitor" : "resistor",
                       text == values.end() ? plain_number(part.chosen, "%.6g") : text->second,
                       part.chosen,
                       part.tolerance_pct,
-                      series});
+                      series,
+                      footprints.at(part.designator),
+                      capacitor ? (part.chosen <= 10e-9 * (1 + 1e-6) ? "C0G" : "film") : "",
+                      capacitor ? voltage : ""});
     }
   }
   if (!cascade.opamps.empty()) {
-    BillRow opamps{{}, "op-amp", cascade.opamp_name, 0, 0, ""};
+    BillRow opamps{{}, "op-amp", cascade.opamp_name, 0, 0, "", "", "", ""};
     for (const CascadeOpAmp& opamp : cascade.opamps) opamps.designators.push_back(opamp.designator);
     rows.push_back(opamps);
   }
@@ -73,7 +89,8 @@ std::vector<BillRow> bill_of_materials(const Cascade& cascade, const ValueTexts&
 }
 
 std::string bill_csv(const std::vector<BillRow>& rows) {
-  std::string csv = "Designators,Quantity,Part,Value,Value (SI),Tolerance,Series\n";
+  std::string csv =
+      "Designators,Quantity,Part,Value,Value (SI),Tolerance,Series,Footprint,Dielectric,Voltage\n";
   for (const BillRow& row : rows) {
     const bool passive = row.part != "op-amp";
     const std::vector<std::string> fields{
@@ -83,7 +100,10 @@ std::string bill_csv(const std::vector<BillRow>& rows) {
         row.value,
         passive ? plain_number(row.chosen, "%.6g") : "",
         passive && row.tolerance_pct > 0 ? plain_number(row.tolerance_pct, "%g") + "%" : "",
-        row.series};
+        row.series,
+        row.footprint,
+        row.dielectric,
+        row.voltage};
     std::string line;
     for (const std::string& field : fields) line += (line.empty() ? "" : ",") + csv_field(field);
     csv += line + "\n";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cascade/cascade.h"
+#include "exports/footprints.h"
 #include "schematic/layout.h"
 
 namespace zeld {
@@ -18,6 +19,9 @@ struct BillRow {
   double chosen = 0;  // ohms or farads; 0 for an op-amp
   double tolerance_pct = 0;
   std::string series;  // "E24"; "" for an op-amp
+  std::string footprint;   // "Resistor_SMD:R_0805_2012Metric"; "" for an op-amp
+  std::string dielectric;  // a capacitor's: "C0G" up to 10 nF, "film" above
+  std::string voltage;     // a capacitor's rating, "50V": the supply's span or more
 };
 
 // The series a resistor of a tolerance class comes from: E96 for 1 %, E24
@@ -28,10 +32,12 @@ std::string resistor_series(double tolerance_pct);
 // designator. `values` holds each part's text; `capacitor_series` names the
 // capacitors' series.
 std::vector<BillRow> bill_of_materials(const Cascade& cascade, const ValueTexts& values,
-                                       const std::string& capacitor_series);
+                                       const std::string& capacitor_series,
+                                       FootprintStyle style = FootprintStyle::SurfaceMount);
 
-// Designators,Quantity,Part,Value,Value (SI),Tolerance,Series: fields with
-// a comma, a quote or a line end quoted, quotes doubled; one line a row.
+// Designators,Quantity,Part,Value,Value (SI),Tolerance,Series,Footprint,
+// Dielectric,Voltage: fields with a comma, a quote or a line end quoted,
+// quotes doubled; one line a row. ASCII where the values and names are.
 std::string bill_csv(const std::vector<BillRow>& rows);
 
 }  // namespace zeld

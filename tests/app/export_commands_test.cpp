@@ -146,7 +146,8 @@ TEST_P(ExportTest, BillListsEachPartOnceWithItsChosenValue) {
   std::istringstream lines(out.str());
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "Designators,Quantity,Part,Value,Value (SI),Tolerance,Series");
+  EXPECT_EQ(line,
+            "Designators,Quantity,Part,Value,Value (SI),Tolerance,Series,Footprint,Dielectric,Voltage");
   std::map<std::string, int> seen;
   int parts = 0;
   while (std::getline(lines, line)) {
