@@ -263,6 +263,42 @@ void circuit_figures_into(const Cascade& cascade, std::span<const double> values
 
 namespace {
 
+// Where the best fit took another capacitor of the series, the stage's ideal
+// values become those its chosen capacitors call for: the resistors computed
+// for them, so that each chosen resistor stands beside the value it rounds.
+void ideal_for_chosen_capacitors(Cascade& cascade) {
+  for (const CascadeStage& stage : cascade.stages) {
+    const StageTopology& topology = topology_of(stage);
+    const auto indices = stage_part_indices(cascade, stage);
+    std::vector<double> values = stage_values(cascade, stage, ValueSet::Ideal);
+    bool moved = false;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      if (!indices[i] || topology.parts[i].kind != PartKind::Capacitor) continue;
+      const CascadePart& part = cascade.parts[*indices[i]];
+      moved = moved || part.chosen != part.ideal;
+      values[i] = part.chosen;
+    }
+    if (!moved) continue;
+    const double gain = std::fabs(stage.gain);
+    topology.resistors_for_capacitors({kTwoPi * stage.f0_hz, stage.q.value_or(0), gain}, values);
+    bool usable = true;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      if (indices[i]) usable = usable && std::isfinite(values[i]) && values[i] > 0;
+    }
+    // Only where they realise the stage exactly: capacitors too close for
+    // its Q leave the first ideal values standing.
+    const StageSection section = usable ? topology.section(values) : StageSection{};
+    usable = usable && std::fabs(section.gain / stage.gain - 1) < 1e-9 &&
+             (stage.kind == SectionKind::Flat ||
+              (std::fabs(section.f0_hz / stage.f0_hz - 1) < 1e-9 &&
+               (stage.kind != SectionKind::Pair || std::fabs(section.q / *stage.q - 1) < 1e-9)));
+    if (!usable) continue;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      if (indices[i]) cascade.parts[*indices[i]].ideal = values[i];
+    }
+  }
+}
+
 // The magnitude of the gain the stage at `index` (from 0) of `stages` takes
 // (the gain stage of its own last among them).
 double placed_gain(GainStages placement, double gain, int index, int stages) {
@@ -354,6 +390,7 @@ CascadeDesign design_placed(int order, double cutoff_hz, double tolerance_pct,
     const bool capacitors_fixed = choice.capacitors != CapacitorSeries::None;
     choose_cascade_best_fit(cascade, resistors, capacitors, capacitors_fixed, choice.stopband_hz,
                             tolerance_pct);
+    if (capacitors_fixed) ideal_for_chosen_capacitors(cascade);
     design.best_fit = cascade_figures(cascade, cascade_values(cascade, ValueSet::Chosen));
   }
   // The figures as analyze gives them, with the op-amp the design was made for.

@@ -176,6 +176,26 @@ TEST(CascadeDesign, TheBestFitIsStandardValuesNeverWorseThanTheNearest) {
       EXPECT_TRUE(in_ladder(part.kind == PartKind::Resistor ? resistors : capacitors, part.chosen))
           << part.designator << " " << part.chosen;
     }
+    // Capacitors taken first: each stage's ideal values are those of its
+    // chosen capacitors wherever they realise it, and they do realise it.
+    if (c.capacitors != S::None) {
+      for (const CascadeStage& stage : design.cascade.stages) {
+        bool same_capacitors = true;
+        for (const std::string& designator : stage.parts) {
+          const CascadePart& part = *design.cascade.part(designator);
+          if (part.kind == PartKind::Capacitor) {
+            same_capacitors = same_capacitors && part.ideal == part.chosen;
+          }
+        }
+        if (!same_capacitors || stage.kind == SectionKind::Flat) continue;
+        const StageSection section =
+            topology_of(stage).section(stage_values(design.cascade, stage, ValueSet::Ideal));
+        EXPECT_NEAR(section.f0_hz / stage.f0_hz, 1, 1e-9) << c.order << " stage " << stage.number;
+        if (stage.q) {
+          EXPECT_NEAR(section.q / *stage.q, 1, 1e-9) << c.order;
+        }
+      }
+    }
     // The objective: the cutoff figure beyond its allowance, then the worst
     // deviation from the ideal response.
     Cascade nearest = design.cascade;
