@@ -8,16 +8,27 @@
 
 namespace zeld {
 
+GivenOpAmp opamp_of_part(const OpAmpPart& part) {
+  GivenOpAmp opamp;
+  opamp.name = part.name;
+  opamp.model = {part.a0, part.gbw_hz};
+  opamp.slew_v_per_us = part.slew_v_per_us;
+  opamp.supply_min_v = part.supply_min_v;
+  opamp.supply_max_v = part.supply_max_v;
+  opamp.headroom_v = part.headroom_v;
+  opamp.noise_nv = part.noise_nv;
+  opamp.noise_fa = part.noise_fa;
+  return opamp;
+}
+
 GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path& data_directory) {
   GivenOpAmp opamp;
-  opamp.headroom_v = kUnknownHeadroomV;
   if (request.swing_vpp && !(std::isfinite(*request.swing_vpp) && *request.swing_vpp > 0)) {
     throw AnalysisError("--swing takes the output's peak-to-peak volts, above zero");
   }
   if (request.supply_v && !(*request.supply_v > 0 && *request.supply_v <= 1000)) {
     throw AnalysisError("--supply takes the split supply's volts, above 0 and up to 1000");
   }
-  opamp.supply_v = request.supply_v;
   if (request.table && !request.name) {
     throw AnalysisError("--opamp-table is the table of --opamp NAME, which is missing");
   }
@@ -38,16 +49,9 @@ GivenOpAmp given_opamp(const OpAmpRequest& request, const std::filesystem::path&
       throw AnalysisError("no op-amp \"" + *request.name + "\" in " + path.string() + " (" + names +
                           ")");
     }
-    opamp.name = part->name;
-    opamp.model.gbw_hz = part->gbw_hz;
-    opamp.model.a0 = part->a0;
-    opamp.slew_v_per_us = part->slew_v_per_us;
-    opamp.supply_min_v = part->supply_min_v;
-    opamp.supply_max_v = part->supply_max_v;
-    opamp.headroom_v = part->headroom_v;
-    opamp.noise_nv = part->noise_nv;
-    opamp.noise_fa = part->noise_fa;
+    opamp = opamp_of_part(*part);
   }
+  opamp.supply_v = request.supply_v;
   if (request.swing_vpp) {
     opamp.swing_vpp = *request.swing_vpp;
   } else if (opamp.supply_v) {

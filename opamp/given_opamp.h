@@ -56,6 +56,9 @@ struct GivenOpAmp {
   std::string label() const { return name.empty() ? "the op-amp" : "op-amp " + name; }
 };
 
+// A part of the table as given: its name and figures, no supply yet.
+GivenOpAmp opamp_of_part(const OpAmpPart& part);
+
 // The op-amp of the request: the named part's figures from `table` (default
 // <data_directory>/opamps.tsv), each replaced by --gbw, --a0 or --slew where
 // given; the swing --swing gives, else twice the supply less twice the

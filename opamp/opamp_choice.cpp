@@ -35,16 +35,8 @@ std::optional<OpAmpChoice> least_capable_opamp(const Circuit& chosen, double cut
     return a->name < b->name;
   });
   for (const OpAmpPart* part : parts) {
-    GivenOpAmp opamp;
-    opamp.name = part->name;
-    opamp.model = {part->a0, part->gbw_hz};
-    opamp.slew_v_per_us = part->slew_v_per_us;
+    GivenOpAmp opamp = opamp_of_part(*part);
     opamp.supply_v = supply;
-    opamp.supply_min_v = part->supply_min_v;
-    opamp.supply_max_v = part->supply_max_v;
-    opamp.headroom_v = part->headroom_v;
-    opamp.noise_nv = part->noise_nv;
-    opamp.noise_fa = part->noise_fa;
     opamp.swing_vpp = request.swing_vpp.value_or(2 * (supply - part->headroom_v));
     OpAmpNeeds needs;
     try {
