@@ -38,15 +38,16 @@ struct LevelCrossing {
 };
 
 // The lowest point of `g` in [a, b] by golden-section search to an absolute
-// 1e-12 in the argument: its argument and value.
+// `tolerance` in the argument: its argument and value.
 template <typename Function>
-std::pair<double, double> lowest_point(const Function& g, double a, double b) {
+std::pair<double, double> lowest_point(const Function& g, double a, double b,
+                                       double tolerance = 1e-12) {
   const double ratio = (std::sqrt(5.0) - 1) / 2;
   double x1 = b - ratio * (b - a);
   double x2 = a + ratio * (b - a);
   double g1 = g(x1);
   double g2 = g(x2);
-  for (int step = 0; step < 200 && b - a > 1e-12; ++step) {
+  for (int step = 0; step < 200 && b - a > tolerance; ++step) {
     if (g1 < g2) {
       b = x2;
       x2 = x1;

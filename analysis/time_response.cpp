@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include "analysis/analysis_error.h"
+#include "analysis/level_scan.h"
+#include "analysis/root_search.h"
 #include "arithmetic/double_math.h"
 
 namespace zeld {
@@ -23,7 +25,6 @@ constexpr int kLeastSamples = 1500;
 constexpr int kMostSamples = 400000;
 // The response is followed for this many time constants of its slowest pole.
 constexpr double kTimeConstants = 40;
-constexpr int kRefinements = 42;
 
 using Matrix = Eigen::MatrixXd;
 using Vector = Eigen::VectorXd;
@@ -144,18 +145,18 @@ double output_after(const StateSpace& chain, const Samples& samples, bool impuls
   return impulse ? chain.c.dot(step.phi * x) : chain.c.dot(step.phi * x + step.gamma) + chain.d;
 }
 
-// Where, between samples k and k + 1, the output crosses `level`.
+// Where, between samples k and k + 1, the output crosses `level`: Brent's
+// method on the exact propagation from sample k.
 double crossing(const StateSpace& chain, const Samples& samples, bool impulse, int k,
                 double level) {
+  const auto excess = [&](double tau) {
+    return output_after(chain, samples, impulse, k, tau) - level;
+  };
   const double before = samples.outputs[static_cast<std::size_t>(k)] - level;
-  double low = 0;
-  double high = samples.dt;
-  for (int i = 0; i < kRefinements && high - low > 1e-15 * samples.dt * (k + 1); ++i) {
-    const double mid = (low + high) / 2;
-    const double value = output_after(chain, samples, impulse, k, mid) - level;
-    ((value > 0) == (before > 0) ? low : high) = mid;
-  }
-  return (k + (low + high) / 2 / samples.dt) * samples.dt;
+  const double after = samples.outputs[static_cast<std::size_t>(k) + 1] - level;
+  const double tau =
+      brent_root(excess, 0, samples.dt, before, after, 1e-15 * samples.dt * (k + 1), 0);
+  return k * samples.dt + tau;
 }
 
 // The extreme of sign `sign` (the output's, times sign, largest) about
@@ -169,31 +170,14 @@ std::pair<double, double> extreme(const StateSpace& chain, const Samples& sample
     const int base = std::min(static_cast<int>(t / samples.dt), last);
     return sign * output_after(chain, samples, impulse, base, t - base * samples.dt);
   };
-  const double ratio = (std::sqrt(5.0) - 1) / 2;
-  double low = from * samples.dt;
-  double high = low + span;
-  double x1 = high - ratio * (high - low);
-  double x2 = low + ratio * (high - low);
-  double f1 = value_at(x1);
-  double f2 = value_at(x2);
-  for (int i = 0; i < kRefinements && high - low > 1e-10 * high; ++i) {
-    if (f1 < f2) {
-      low = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = low + ratio * (high - low);
-      f2 = value_at(x2);
-    } else {
-      high = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = high - ratio * (high - low);
-      f1 = value_at(x1);
-    }
-  }
-  const double t = (low + high) / 2;
-  const double best = std::max({value_at(t), sign * samples.outputs[static_cast<std::size_t>(k)]});
-  return {t, sign * best};
+  const double low = from * samples.dt;
+  const double high = low + span;
+  const auto [t, negative] =
+      lowest_point([&](double time) { return -value_at(time); }, low, high, 1e-10 * high);
+  // The sample itself where nothing between beats it.
+  const double at_sample = sign * samples.outputs[static_cast<std::size_t>(k)];
+  if (at_sample >= -negative) return {k * samples.dt, sign * at_sample};
+  return {t, -sign * negative};
 }
 
 // The sampling of a chain: its slowest decay and fastest ringing.

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "analysis/level_scan.h"
 #include "arithmetic/double_math.h"
 
 namespace zeld {
 namespace {
 
 constexpr int kPoints = 801;
-constexpr int kRefinements = 60;
 
 // The largest |H| of `response` over the span, and where.
 std::pair<double, double> peak_of(const AcResponse& response, double cutoff_hz) {
@@ -24,31 +24,12 @@ std::pair<double, double> peak_of(const AcResponse& response, double cutoff_hz) 
       best = k;
     }
   }
+  // The peak between the samples either side, refined.
   const double step = (high - low) / (kPoints - 1);
-  double a = low + step * std::max(0, best - 1);
-  double b = low + step * std::min(kPoints - 1, best + 1);
-  const double ratio = (std::sqrt(5.0) - 1) / 2;
-  double x1 = b - ratio * (b - a);
-  double x2 = a + ratio * (b - a);
-  double f1 = gain_at(x1);
-  double f2 = gain_at(x2);
-  for (int i = 0; i < kRefinements && b - a > 1e-12; ++i) {
-    if (f1 < f2) {
-      a = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = a + ratio * (b - a);
-      f2 = gain_at(x2);
-    } else {
-      b = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = b - ratio * (b - a);
-      f1 = gain_at(x1);
-    }
-  }
-  const double refined = std::max(f1, f2);
-  if (refined > best_gain) return {refined, std::exp(f1 > f2 ? x1 : x2)};
+  const auto [at, negative] =
+      lowest_point([&](double log_f) { return -gain_at(log_f); },
+                   low + step * std::max(0, best - 1), low + step * std::min(kPoints - 1, best + 1));
+  if (-negative > best_gain) return {-negative, std::exp(at)};
   return {best_gain, std::exp(low + step * best)};
 }
 
