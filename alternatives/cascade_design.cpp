@@ -23,9 +23,6 @@ namespace {
 // Placements whose response deviates this much more than the best one's
 // stay in the running for the least sensitive.
 constexpr double kPlacementAllowanceDb = 0.05;
-// A Q that moves more than this per part (per cent per per cent) is worth an
-// op-amp more for the gain.
-constexpr double kMostQSensitivity = 2;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 

@@ -8,6 +8,10 @@
 
 namespace zeld {
 
+// A Q that moves more than this many per cent for 1 % of one part is too
+// sensitive to its parts: the stage warns, and the gain leaves it.
+inline constexpr double kMostQSensitivity = 2;
+
 struct Section {
   SectionKind kind = SectionKind::Real;
   double f0_hz = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/section.h"
 #include "cascade/cascade.h"
 #include "checks/design_warnings.h"
 
@@ -19,8 +20,6 @@ inline constexpr const char* kResistorSpread = "resistor-spread";
 inline constexpr double kHighestQ = 10;
 inline constexpr double kWidestCapacitorRatio = 50;
 inline constexpr double kWidestResistorSpread = 100;
-// A Q moving more than 2 % for 1 % of one part.
-inline constexpr double kMostQSensitivity = 2;
 
 // What the stage's topology says of it: the largest sensitivity
 // (dQ/Q)/(dx/x) of its Q to one of its parts, and that part (0 for a real
