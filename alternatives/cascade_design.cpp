@@ -71,9 +71,6 @@ std::vector<double> ideal_stage_values(const StageTopology& topology, const Stag
     topology.capacitors_from(goal, capacitors, values);
     topology.resistors_for_capacitors(goal, values);
   }
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!part_present(topology, i, goal.gain)) values[i] = 0;
-  }
   return values;
 }
 
@@ -123,9 +120,6 @@ void compensate_cascade(Cascade& cascade, const DesignChoice& choice,
     }
     std::vector<double> values = plan.uncompensated;
     plan.topology->resistors_for_capacitors(goal, values);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (!part_present(*plan.topology, i, goal.gain)) values[i] = 0;
-    }
     return values;
   };
   double scale = 1;

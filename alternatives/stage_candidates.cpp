@@ -109,9 +109,6 @@ std::vector<std::vector<double>> capacitor_choices(const StageTopology& topology
   each_combination(lists, nearest, [&](const std::vector<double>& values) {
     std::vector<double> sized = values;
     topology.resistors_for_capacitors(goal, sized);
-    for (std::size_t i = 0; i < sized.size(); ++i) {
-      if (!part_present(topology, i, gain)) sized[i] = 0;
-    }
     bool usable = true;
     for (const double value : sized) usable = usable && std::isfinite(value) && value >= 0;
     if (usable) choices.push_back(sized);

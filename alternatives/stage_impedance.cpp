@@ -34,9 +34,6 @@ void size_at(const StageTopology& topology, const StageGoal& goal, double level,
   topology.size_at_level(goal, level, values);
   topology.capacitors_from(goal, series, values);
   topology.resistors_for_capacitors(goal, values);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!part_present(topology, i, goal.gain)) values[i] = 0;
-  }
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ struct StageTopology {
   void capacitors_from(const StageGoal& goal, const ValueLadder& series,
                        std::span<double> values) const;
   // The resistors computed for the capacitors `values` holds, bias and gain
-  // resistors included.
+  // resistors included (Rg 0 where the gain is 1: the part left out).
   void resistors_for_capacitors(const StageGoal& goal, std::span<double> values) const;
   // The DC resistance the bias resistor balances, from the other values.
   double bias_resistance(std::span<const double> values) const;
