@@ -63,6 +63,13 @@ CascadeDesign design_cascade(int order, double cutoff_hz, double tolerance_pct,
                              const DesignChoice& choice, const ValueLadder& resistors,
                              const ValueLadder& capacitors);
 
+// The same with the gain where `choice.gain_stages` puts it, Auto spreading
+// it evenly (alternatives/cascade_design.cpp); design_cascade() chooses among
+// these where the choice leaves the gain to it (alternatives/gain_placement.cpp).
+CascadeDesign design_cascade_as_placed(int order, double cutoff_hz, double tolerance_pct,
+                                       const DesignChoice& choice, const ValueLadder& resistors,
+                                       const ValueLadder& capacitors);
+
 // With GainStages::Auto and a gain other than 1, the gain is placed evenly,
 // in the first stage, in the last one and in a stage of its own in turn, each
 // judged by its ideal values; among those whose worst deviation
