@@ -11,7 +11,9 @@
 #include "alternatives/cascade_design.h"
 #include "alternatives/joint_fit.h"
 #include "alternatives/stage_candidates.h"
+#include "analysis/half_power.h"
 #include "analysis/passband.h"
+#include "cascade/prototype.h"
 
 namespace zeld {
 namespace {
@@ -29,18 +31,11 @@ constexpr double kPassbandReach = 10;
 constexpr int kAllowanceHalvings = 4;
 // How far inside its allowance the fit holds a ripple it reads on its grid.
 constexpr double kRippleMarginDb = 0.01;
-// 10 log10(2): the attenuation at the half-power point.
-constexpr double kHalfPowerDb = 3.010299956639812;
 
 // A stage's gain in dB at `f_hz` with the section f0, Q (a pair's) and gain.
 double section_db(const CascadeStage& stage, double f0_hz, double q, double gain, double f_hz) {
-  if (stage.kind == SectionKind::Flat) return 20 * std::log10(std::fabs(gain));
-  const double x = stage.type == FilterType::Lowpass ? f_hz / f0_hz : f0_hz / f_hz;
-  const double x2 = x * x;
-  const double d = stage.kind == SectionKind::Real
-                       ? 1 + x2
-                       : (1 - x2) * (1 - x2) + x2 / (q * q);
-  return 20 * std::log10(std::fabs(gain)) - 10 * std::log10(d);
+  return 20 * std::log10(std::fabs(gain)) -
+         10 * std::log10(section_loss(stage.kind, stage.type, f0_hz, q, f_hz));
 }
 
 double target_db(const CascadeStage& stage, double f_hz) {

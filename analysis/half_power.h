@@ -21,6 +21,9 @@
 
 namespace zeld {
 
+// 10 log10(2): how far, in dB, the half-power point lies below the pass band.
+inline constexpr double kHalfPowerDb = 3.010299956639812;
+
 // Where the -3 dB search looks, in hertz.
 inline constexpr double kLowestSearchHz = 1e-6;
 inline constexpr double kHighestSearchHz = 1e12;

@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "analysis/analysis_error.h"
+#include "analysis/half_power.h"
 
 namespace zeld {
 namespace {
 
 // 10 log10(2), the depth of the half-power point, correctly rounded: a
 // literal, so that no build's library or compiler computes it otherwise.
-constexpr double kHalfPowerDb = 3.010299956639812;
 
 // The gain the netlist gives an op-amp whose DC gain is unbounded.
 constexpr double kHighGain = 1e9;

@@ -166,17 +166,18 @@ std::vector<CascadeStage> prototype_stages(Alignment alignment, FilterType type,
   return stages;
 }
 
+double section_loss(SectionKind kind, FilterType type, double f0_hz, double q, double f_hz) {
+  if (kind == SectionKind::Flat) return 1;
+  // x = f / f0 for a low-pass, f0 / f for the mirrored high-pass.
+  const double x = type == FilterType::Lowpass ? f_hz / f0_hz : f0_hz / f_hz;
+  const double x2 = x * x;
+  return kind == SectionKind::Real ? 1 + x2 : (1 - x2) * (1 - x2) + x2 / (q * q);
+}
+
 double stages_gain_db(const std::vector<CascadeStage>& stages, double f_hz) {
   double power = 1;
   for (const CascadeStage& stage : stages) {
-    // x = f / f0 for a low-pass, f0 / f for the mirrored high-pass.
-    const double x = stage.type == FilterType::Lowpass ? f_hz / stage.f0_hz : stage.f0_hz / f_hz;
-    if (stage.kind == SectionKind::Real) {
-      power /= 1 + x * x;
-    } else {
-      const double q = *stage.q;
-      power /= (1 - x * x) * (1 - x * x) + x * x / (q * q);
-    }
+    power /= section_loss(stage.kind, stage.type, stage.f0_hz, stage.q.value_or(0), f_hz);
   }
   return 10 * std::log10(power);
 }

@@ -39,6 +39,11 @@ double chebyshev_3db_ratio(int order, double ripple_db);
 std::vector<CascadeStage> prototype_stages(Alignment alignment, FilterType type, int order,
                                            double ripple_db, double cutoff_hz);
 
+// 1 / |H|^2 of one section of unity passband gain at `f_hz`: 1 + x^2 for a
+// real pole, (1 - x^2)^2 + x^2/Q^2 for a pair, x = f/f0 for a low-pass and
+// f0/f for a high-pass; 1 for a gain stage.
+double section_loss(SectionKind kind, FilterType type, double f0_hz, double q, double f_hz);
+
 // The magnitude of the stages' ideal transfer at `f_hz`, each stage's
 // passband gain taken as 1, in dB (0 in the passband of a Butterworth).
 double stages_gain_db(const std::vector<CascadeStage>& stages, double f_hz);
