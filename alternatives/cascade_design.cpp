@@ -61,12 +61,12 @@ std::vector<double> ideal_stage_values(const StageTopology& topology, const Stag
   topology.size_at_level(goal, level, values);
   const double smallest = smallest_capacitor(topology, values);
   if (below_minimum_capacitance(static_cast<float>(smallest))) {
-    topology.size_at_level(goal, level * smallest / static_cast<double>(kMinimumCapacitance),
-                           values);
+    level *= smallest / static_cast<double>(kMinimumCapacitance);
   }
   if (choice.capacitors != CapacitorSeries::None) {
-    topology.capacitors_from(goal, capacitors, values);
-    topology.resistors_for_capacitors(goal, values);
+    topology.size_from_series(goal, level, capacitors, values);
+  } else {
+    topology.size_at_level(goal, level, values);
   }
   return values;
 }

@@ -29,13 +29,6 @@ double decades_outside(const ValueRange& range, double value) {
   return 0;
 }
 
-void size_at(const StageTopology& topology, const StageGoal& goal, double level,
-             const ValueLadder& series, std::span<double> values) {
-  topology.size_at_level(goal, level, values);
-  topology.capacitors_from(goal, series, values);
-  topology.resistors_for_capacitors(goal, values);
-}
-
 }  // namespace
 
 double ValueRange::middle() const {
@@ -79,7 +72,7 @@ double decades_beyond_usable(const StageTopology& topology, std::span<const doub
 
 void size_for_preferred_values(const StageTopology& topology, const StageGoal& goal,
                                const ValueLadder& series, std::span<double> values) {
-  size_at(topology, goal, stage_level(topology, goal, series), series, values);
+  topology.size_from_series(goal, stage_level(topology, goal, series), series, values);
 }
 
 double stage_level(const StageTopology& topology, const StageGoal& goal,
@@ -89,7 +82,7 @@ double stage_level(const StageTopology& topology, const StageGoal& goal,
   double best = std::numeric_limits<double>::infinity();
   for (int step = 0; step < kLevelCount; ++step) {
     const double level = kLowestLevel * std::pow(10.0, static_cast<double>(step) / kLevelsPerDecade);
-    size_at(topology, goal, level, series, values);
+    topology.size_from_series(goal, level, series, values);
     const double penalty = size_penalty(topology, values);
     if (penalty < best) {
       best = penalty;

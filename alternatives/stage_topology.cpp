@@ -397,6 +397,13 @@ void StageTopology::capacitors_from(const StageGoal& goal, const ValueLadder& se
   formulas->capacitors_from(goal, series, values);
 }
 
+void StageTopology::size_from_series(const StageGoal& goal, double level,
+                                     const ValueLadder& series, std::span<double> values) const {
+  size_at_level(goal, level, values);
+  capacitors_from(goal, series, values);
+  resistors_for_capacitors(goal, values);
+}
+
 void StageTopology::resistors_for_capacitors(const StageGoal& goal,
                                              std::span<double> values) const {
   formulas->for_capacitors(goal, values);

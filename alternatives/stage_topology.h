@@ -79,6 +79,11 @@ struct StageTopology {
   // needs.
   void capacitors_from(const StageGoal& goal, const ValueLadder& series,
                        std::span<double> values) const;
+  // Sized at `level`, then the capacitors taken from `series` and the
+  // resistors computed for them: size_at_level(), capacitors_from(),
+  // resistors_for_capacitors().
+  void size_from_series(const StageGoal& goal, double level, const ValueLadder& series,
+                        std::span<double> values) const;
   // The resistors computed for the capacitors `values` holds, bias and gain
   // resistors included (Rg 0 where the gain is 1: the part left out).
   void resistors_for_capacitors(const StageGoal& goal, std::span<double> values) const;
