@@ -55,6 +55,12 @@ TEST(OptionRefusals, EachIsOneLineAndStatusTwoWithOrWithoutTheOptionItQualifies)
        "zeld: design: --resistance must not be empty"},
       {"design --order 2 --cutoff 1000 --png ''", "zeld: design: --png must not be empty"},
       {"spice --order 2 --cutoff 1000 -o ''", "zeld: spice: --output must not be empty"},
+      {"design --order 4 --cutoff 1000 --supply 0",
+       "zeld: design: --supply must be the split supply's volts, above 0 and up to 1000: 15, "
+       "+-15, 15V"},
+      {"analyze --order 4 --cutoff 1000 --supply 12mV",
+       "zeld: analyze: --supply must be the split supply's volts, above 0 and up to 1000: 15, "
+       "+-15, 15V"},
   };
   for (const Refusal& refusal : refusals) {
     const std::string err =
@@ -72,6 +78,14 @@ TEST(OptionRefusals, EachIsOneLineAndStatusTwoWithOrWithoutTheOptionItQualifies)
 // Memory the system does not give is told as such, not by an exception's
 // name; the sanitizers reserve more address space than the limit for
 // themselves, so only the plain build runs this.
+TEST(OptionRefusals, TheSupplyIsReadAsEngineersWriteIt) {
+  for (const char* written : {"12", "+-12", "'\xC2\xB1""12 V'", "12V", "+/-12"}) {
+    const std::string out =
+        output_of("'" + kZeld + "' design --order 4 --cutoff 1000 --supply " + written);
+    EXPECT_NE(out.find("\n  Supply    +-12 V\n"), std::string::npos) << written << "\n" << out;
+  }
+}
+
 TEST(OptionRefusals, OutOfMemoryIsToldInOneLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers need more address space than the limit";
